@@ -1,0 +1,36 @@
+# The two commands of the README: `make play` and `make test`. Both install what is missing first.
+SANITIZE ?= 0
+ifeq ($(SANITIZE),1)
+  BUILD ?= build-sanitize
+  CMAKE_FLAGS += -DLANESHIFT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+else
+  BUILD ?= build
+  CMAKE_FLAGS += -DLANESHIFT_SANITIZE=OFF
+endif
+JOBS ?= $(shell nproc)
+PLAY_ARGS ?=
+
+.PHONY: all deps build test play bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+play: build
+	$(BUILD)/laneshift $(PLAY_ARGS)
+
+bench: build
+	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+clean:
+	rm -rf build build-sanitize
