@@ -1,0 +1,224 @@
+#include "app/runner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <system_error>
+#include <thread>
+
+#include "engine/json_writer.h"
+#include "engine/log.h"
+#include "game/game.h"
+#include "platform/network.h"
+
+namespace app {
+namespace {
+
+std::uint64_t clockSeed() {
+  std::random_device rd;
+  const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  return (static_cast<std::uint64_t>(rd()) << 32) ^ now;
+}
+
+// The folder must exist (we make it) and be a writable directory.
+bool prepareDataDir(const std::filesystem::path& dir, std::string& error) {
+  std::error_code ec;
+  if (dir.empty()) {
+    error = "no data directory: set XDG_DATA_HOME or HOME, or pass --data-dir";
+    return false;
+  }
+  if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec)) {
+    error = "unusable data directory '" + dir.string() + "': not a directory";
+    return false;
+  }
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    error = "unusable data directory '" + dir.string() + "': " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+void traceRecordWrite(engine::Trace& trace, const platform::RecordWrite& w) {
+  engine::JsonWriter* j = trace.beginEvent("record");
+  if (!j) return;
+  switch (w.op) {
+    case platform::RecordWrite::Op::SetInt: j->key("key").value(w.key).key("value").value(w.intValue); break;
+    case platform::RecordWrite::Op::SetText: j->key("key").value(w.key).key("value").value(w.textValue); break;
+    case platform::RecordWrite::Op::DeleteAll: j->key("deleteAll").value(true); break;
+  }
+  trace.endEvent();
+}
+
+}  // namespace
+
+Runner::Runner() = default;
+
+Runner::~Runner() {
+  finish();
+  engine::setLogSink({});
+  // The app goes before the store: components may still write records while shutting down.
+  app_.reset();
+}
+
+bool Runner::setUp(const Options& options, std::string& error) {
+  options_ = options;
+  app_ = std::make_unique<engine::App>();
+  engine::App& app = *app_;
+  game::registerGame(app);
+
+  if (options.trace) {
+    if (!app.trace().open(*options.trace, error)) return false;
+    app.trace().setEvery(options.traceEvery);
+  }
+  engine::setLogSink([this](std::string_view text) {
+    if (!app_) return;
+    if (engine::JsonWriter* j = app_->trace().beginEvent("log")) {
+      j->key("text").value(text);
+      app_->trace().endEvent();
+    }
+  });
+
+  seed_ = options.seed ? *options.seed : clockSeed();
+  app.random().reseed(seed_);
+  engine::log(versionText() + " seed " + std::to_string(seed_));
+
+  const std::filesystem::path dataDir = options.dataDir ? std::filesystem::path(*options.dataDir) : platform::SettingsStore::defaultDataDir();
+  if (!prepareDataDir(dataDir, error)) return false;
+  store_ = platform::SettingsStore::open(dataDir / platform::SettingsStore::kFileName);
+  platform::SettingsStore::setCurrent(&store_);
+  store_.setWriteObserver([this](const platform::RecordWrite& w) { traceRecordWrite(app_->trace(), w); });
+  app.addSceneChangeHook([this] { store_.checkpoint(); });
+  for (const RecordOption& r : options.records) {
+    if (r.kind == RecordOption::Kind::Int) {
+      store_.setInt(r.key, r.intValue);
+    } else {
+      store_.setText(r.key, r.textValue);
+    }
+  }
+
+  std::vector<engine::FieldOverride> overrides;
+  for (const SetOption& s : options.sets) overrides.push_back({s.className, s.field, s.valueText});
+  if (!app.setOverrides(overrides, error)) return false;
+
+  platform::Network::setOnline(!options.offline);
+
+  if (options.script) {
+    ScriptParseResult parsed = parseScriptFile(*options.script);
+    if (!parsed.ok()) {
+      error = parsed.error;
+      return false;
+    }
+    script_ = std::make_unique<ScriptPlayer>(app, std::move(parsed.commands));
+    app.setInputHook([this] { script_->onFrame(static_cast<std::int64_t>(app_->time().frameCount)); });
+  }
+
+  frameSeconds_ = 1.0 / options.fps;
+  frameLimit_ = options.frames;
+  secondsLimit_ = options.seconds;
+  if (!options.headless) {
+    // The window backend comes with the drawing layer; until then a play session runs the same
+    // game headless at the real pace, for 30 s unless told otherwise, and prints a summary.
+    engine::log("no window backend in this build yet: running headless at 60 frames a second");
+    frameSeconds_ = 1.0 / 60.0;
+    paced_ = !options.unpaced;
+    if (!frameLimit_ && !secondsLimit_) secondsLimit_ = 30.0;
+  }
+  if (options.bot) engine::log("--bot: this build has no autopilot yet; the run goes unsteered");
+  if (options.character) engine::log("--character: this build has no characters yet");
+  if (!options.screenshots.empty()) engine::log("--screenshot: this build draws nothing yet; no picture is written");
+
+  const std::string scene = options.scene ? *options.scene : game::defaultHeadlessScene();
+  if (!app.hasScene(scene)) {
+    std::string known;
+    for (const std::string& n : app.sceneNames()) known += (known.empty() ? "" : ", ") + n;
+    error = "unknown scene '" + scene + "' (known: " + known + ")";
+    return false;
+  }
+  app.loadScene(scene);
+  return true;
+}
+
+bool Runner::step() {
+  engine::App& app = *app_;
+  if (frameLimit_ && static_cast<std::int64_t>(app.time().frameCount) >= *frameLimit_) return false;
+  if (secondsLimit_ && app.time().realtimeSinceStartup + 1e-9 >= *secondsLimit_) return false;
+  const auto started = std::chrono::steady_clock::now();
+  app.runFrame(frameSeconds_);
+  if (paced_) {
+    std::this_thread::sleep_until(started + std::chrono::duration<double>(frameSeconds_));
+  }
+  return !app.quitRequested();
+}
+
+int Runner::run() {
+  while (step()) {
+  }
+  if (!options_.headless) {
+    std::printf("ran %llu frames (%.1f s of game time) in scene '%s'\n",
+                static_cast<unsigned long long>(app_->time().frameCount), app_->time().time, app_->activeSceneName().c_str());
+  }
+  finish();
+  return 0;
+}
+
+void Runner::finish() {
+  if (finished_ || !app_) return;
+  finished_ = true;
+  app_->trace().close();
+  store_.checkpoint();
+  if (options_.dumpRecords) {
+    const std::string json = dumpRecords();
+    std::fwrite(json.data(), 1, json.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+}
+
+std::string Runner::dumpRecords() const {
+  // One object, keys in order; a key holding both slots shows both.
+  engine::JsonWriter w;
+  w.beginObject();
+  const std::vector<platform::Record> records = store_.allRecords();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const platform::Record& r = records[i];
+    const bool both = i + 1 < records.size() && records[i + 1].key == r.key;
+    w.key(r.key);
+    if (both) {
+      const platform::Record& t = records[++i];
+      w.beginObject().key("int").value(r.intValue).key("text").value(t.textValue).endObject();
+    } else if (r.kind == platform::RecordKind::Int) {
+      w.value(r.intValue);
+    } else {
+      w.value(r.textValue);
+    }
+  }
+  w.endObject();
+  return w.str();
+}
+
+int runMain(int argc, char** argv) {
+  ParseResult parsed = parseOptions(argc, argv);
+  if (!parsed.ok()) {
+    std::fprintf(stderr, "laneshift: %s\n", parsed.error.c_str());
+    return 2;
+  }
+  if (parsed.options.help) {
+    std::fputs(helpText().c_str(), stdout);
+    return 0;
+  }
+  if (parsed.options.version) {
+    std::puts(versionText().c_str());
+    return 0;
+  }
+  Runner runner;
+  std::string error;
+  if (!runner.setUp(parsed.options, error)) {
+    std::fprintf(stderr, "laneshift: %s\n", error.c_str());
+    return 2;
+  }
+  return runner.run();
+}
+
+}  // namespace app

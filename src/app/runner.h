@@ -1,0 +1,53 @@
+#pragma once
+// The runner: turns command-line options into a running app (settings store, trace, records,
+// overrides, script, first scene) and runs frames until the limit, a script `quit` or the app
+// quitting. main() and the scenario tests both go through it.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/options.h"
+#include "app/script_player.h"
+#include "engine/app.h"
+#include "platform/settings_store.h"
+
+namespace app {
+
+class Runner {
+ public:
+  Runner();
+  ~Runner();
+
+  // Everything before the first frame. False with a one-line message for a bad data
+  // directory, trace file, script, scene name or --set field.
+  bool setUp(const Options& options, std::string& error);
+  // Runs one frame; false once the run should end.
+  bool step();
+  // Runs to the end; returns the exit status.
+  int run();
+  // At exit: the trace is closed, the store checkpointed; --dump-records prints.
+  void finish();
+
+  engine::App& app() { return *app_; }
+  platform::SettingsStore& store() { return store_; }
+  std::uint64_t seed() const { return seed_; }
+
+ private:
+  std::string dumpRecords() const;
+
+  Options options_;
+  std::unique_ptr<engine::App> app_;
+  platform::SettingsStore store_;
+  std::unique_ptr<ScriptPlayer> script_;
+  std::uint64_t seed_ = 0;
+  double frameSeconds_ = 1.0 / 60.0;
+  std::optional<std::int64_t> frameLimit_;
+  std::optional<double> secondsLimit_;
+  bool paced_ = false;
+  bool finished_ = false;
+};
+
+// main(): parses, runs, prints a one-line message on stderr and returns non-zero on bad input.
+int runMain(int argc, char** argv);
+
+}  // namespace app

@@ -1,0 +1,877 @@
+#include "engine/app.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.h"
+
+namespace engine {
+namespace {
+App* gCurrent = nullptr;
+
+std::vector<void (*)()>& staticResets() {
+  static std::vector<void (*)()> resets;
+  return resets;
+}
+
+// Frame times are sums of doubles; a wait due "at 0.1 s" must not slip a frame to rounding.
+constexpr double kTimeEpsilon = 1e-9;
+constexpr int kListFrame = 0;
+constexpr int kListPhysics = 1;
+constexpr int kListAfter = 2;
+constexpr std::uint32_t kListBits[3] = {kEntryFrame, kEntryPhysicsStep, kEntryAfterFrame};
+}  // namespace
+
+namespace detail {
+GameObject* resolveObject(Handle h) { return gCurrent ? gCurrent->resolve(h) : nullptr; }
+Component* resolveComponent(Handle h) { return gCurrent ? gCurrent->resolveComponent(h) : nullptr; }
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+// Slot tables
+
+template <class T>
+Handle App::SlotTable<T>::add(T* ptr) {
+  std::uint32_t index = 0;
+  if (!freeList.empty()) {
+    index = freeList.back();
+    freeList.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(slots.size());
+    slots.push_back({});
+  }
+  Slot& s = slots[index];
+  s.ptr = ptr;
+  if (++s.generation == 0) s.generation = 1;  // 0 is reserved for "none"
+  return {index, s.generation};
+}
+
+template <class T>
+void App::SlotTable<T>::remove(Handle h) {
+  if (h.index >= slots.size() || slots[h.index].generation != h.generation) return;
+  slots[h.index].ptr = nullptr;
+  ++slots[h.index].generation;  // every old handle to this slot now resolves to nothing
+  if (slots[h.index].generation == 0) slots[h.index].generation = 1;
+  freeList.push_back(h.index);
+}
+
+template <class T>
+T* App::SlotTable<T>::get(Handle h) const {
+  if (h.generation == 0 || h.index >= slots.size()) return nullptr;
+  const Slot& s = slots[h.index];
+  return s.generation == h.generation ? s.ptr : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+App::App() {
+  if (gCurrent) log("a second app was made while one exists; the new one becomes current");
+  gCurrent = this;
+  trace_.setClock(&time_);
+  for (auto reset : staticResets()) reset();
+}
+
+App::~App() {
+  // Objects go first, while the systems their components talk to still exist.
+  std::vector<GameObject*> all = roots_;
+  all.insert(all.end(), persistentRoots_.begin(), persistentRoots_.end());
+  all.insert(all.end(), assets_.begin(), assets_.end());
+  for (GameObject* o : all) freeSubtree(*o);
+  roots_.clear();
+  persistentRoots_.clear();
+  assets_.clear();
+  for (RoutineRec& r : routines_) {
+    if (r.coro) r.coro.destroy();
+  }
+  routines_.clear();
+  invokes_.clear();
+  systemsByType_.clear();
+  systems_.clear();
+  trace_.close();
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+App& App::current() { return *gCurrent; }
+App* App::currentOrNull() { return gCurrent; }
+
+void App::addStaticReset(void (*reset)()) {
+  auto& resets = staticResets();
+  if (std::find(resets.begin(), resets.end(), reset) == resets.end()) resets.push_back(reset);
+}
+
+GameObject* App::resolve(Handle h) const { return objectSlots_.get(h); }
+Component* App::resolveComponent(Handle h) const { return componentSlots_.get(h); }
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void App::runFrame(double frameSeconds) {
+  frameRunning_ = true;
+
+  // 1. Input and clocks.
+  input_.beginFrame();
+  time_.unscaledDeltaTime = static_cast<float>(frameSeconds);
+  time_.deltaTime = static_cast<float>(frameSeconds * static_cast<double>(time_.timeScale));
+  time_.smoothDeltaTime = time_.frameCount == 0 ? time_.deltaTime
+                                                : time_.smoothDeltaTime + (time_.deltaTime - time_.smoothDeltaTime) * 0.2F;
+  // Compensated sums: 120 frames of 1/60 s read 2 s, not 1.9999999999999978.
+  time_.time = gameClock_.add(frameSeconds * static_cast<double>(time_.timeScale));
+  time_.realtimeSinceStartup = realClock_.add(frameSeconds);
+  ++time_.frameCount;
+  if (inputHook_) inputHook_();
+
+  // 2. Creation entries of a newly loaded scene ran when it was loaded (end of last frame).
+  // 3. Starts.
+  runPendingStarts();
+
+  // 4. Physics steps due.
+  accumulator_ += frameSeconds * static_cast<double>(time_.timeScale);
+  const double step = static_cast<double>(time_.fixedDeltaTime);
+  while (accumulator_ + kTimeEpsilon >= step) {
+    accumulator_ -= step;
+    const float frameDelta = time_.deltaTime;
+    time_.deltaTime = time_.fixedDeltaTime;
+    time_.inPhysicsStep = true;
+    time_.fixedTime += step;
+    runPendingStarts();
+    runList(kListPhysics, [](Component& c) { c.onPhysicsStep(); });
+    for (auto& s : systems_) s->physicsStep(time_.fixedDeltaTime);
+    time_.inPhysicsStep = false;
+    time_.deltaTime = frameDelta;
+  }
+
+  // 5. Frame entries.
+  runList(kListFrame, [](Component& c) { c.onFrame(); });
+
+  // 6. Delayed calls and routines.
+  runInvokes();
+  resumeRoutines(false);
+
+  // 7. After-frame entries, drawing, end-of-frame routines, the trace's frame line.
+  runList(kListAfter, [](Component& c) { c.onAfterFrame(); });
+  for (auto& s : systems_) s->draw();
+  resumeRoutines(true);
+  trace_.frameLine(sceneName_);
+
+  // 8. Destructions, then a scene change.
+  processDestructions();
+  changeScene();
+  processDestructions();
+  compactLists();
+  sweepSchedulers();
+
+  if (quitRequested_ && !quitDelivered_) {
+    quitDelivered_ = true;
+    forEachLive([](GameObject& o) {
+      for (const auto& c : o.components()) {
+        if (c->created_) c->onAppQuit();
+      }
+    });
+    trace_.event("quit");
+  }
+  frameRunning_ = false;
+}
+
+void App::runPendingStarts() {
+  for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+    Component* c = componentSlots_.get(pendingStart_[i]);
+    if (c && c->enableCalled_ && !c->started_) runStart(*c);
+  }
+  pendingStart_.clear();
+}
+
+void App::runStart(Component& c) {
+  c.started_ = true;
+  c.onStart();
+}
+
+template <class F>
+void App::runList(int list, F&& call) {
+  auto& entries = lists_[list];
+  const std::size_t n = entries.size();  // components enabled during this pass wait a frame
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = entries[i];
+    if (!c) continue;
+    if (!c->started_) {
+      runStart(*c);
+      if (lists_[list][i] != c) continue;  // it switched itself off in its start entry
+    }
+    call(*c);
+  }
+}
+
+void App::quit() { quitRequested_ = true; }
+
+void App::setAppPaused(bool paused) {
+  forEachLive([paused](GameObject& o) {
+    if (!o.activeInHierarchy()) return;
+    for (const auto& c : o.components()) {
+      if (c->enableCalled_) c->onAppPause(paused);
+    }
+  });
+}
+
+void App::forEachLive(const std::function<void(GameObject&)>& fn) const {
+  // Collect first: callbacks may change the hierarchy.
+  std::vector<Handle> handles;
+  std::function<void(GameObject*)> collect = [&](GameObject* o) {
+    handles.push_back(o->handle_);
+    for (GameObject* c : o->children_) collect(c);
+  };
+  for (GameObject* r : roots_) collect(r);
+  for (GameObject* r : persistentRoots_) collect(r);
+  for (Handle h : handles) {
+    if (GameObject* o = objectSlots_.get(h)) fn(*o);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle of objects and components
+
+GameObject& App::makeObject(std::string name) {
+  auto* o = new GameObject(*this, std::move(name));
+  o->handle_ = objectSlots_.add(o);
+  ++objectCount_;
+  return *o;
+}
+
+GameObject& App::createObject(std::string name) {
+  GameObject& o = makeObject(std::move(name));
+  if (buildTarget_) {
+    buildTarget_->push_back(&o);
+  } else {
+    roots_.push_back(&o);
+    bringToLife(o);
+  }
+  return o;
+}
+
+GameObject& App::createAsset(std::string name) {
+  GameObject& o = makeObject(std::move(name));
+  assets_.push_back(&o);
+  return o;
+}
+
+GameObject* App::findAsset(std::string_view name) const {
+  for (GameObject* a : assets_) {
+    if (a->name() == name) return a;
+  }
+  return nullptr;
+}
+
+void App::componentAttached(GameObject& object, Component& c) {
+  c.handle_ = componentSlots_.add(&c);
+  if (!object.live_) return;
+  applyOverrides(c);
+  if (object.activeInHierarchy_) {
+    c.created_ = true;
+    c.onCreate();
+    enableComponent(c);
+  }
+}
+
+void App::componentEnabledChanged(Component& c) {
+  if (!c.owner_->live_ || c.destroyPending_) return;
+  if (c.enabled_) {
+    enableComponent(c);
+  } else {
+    disableComponent(c);
+  }
+}
+
+void App::objectActiveChanged(GameObject& object) {
+  if (!object.live_ || (object.destroyPending_ && object.activeSelf_)) return;  // no revival on the way out
+  const bool parentActive = object.parent_ ? object.parent_->activeInHierarchy_ : true;
+  setActiveInHierarchy(object, object.activeSelf_ && parentActive);
+}
+
+void App::parentChanged(GameObject& object, GameObject* oldParent) {
+  // Roots lists follow the parent link; a re-parented object may also change its effective state.
+  std::vector<GameObject*>* list = object.persistent_ ? &persistentRoots_ : &roots_;
+  if (!oldParent && object.parent_) std::erase(*list, &object);
+  if (oldParent && !object.parent_) list->push_back(&object);
+  if (object.parent_) object.persistent_ = object.parent_->persistent_;
+  if (object.parent_ && object.parent_->live_ && !object.live_) {
+    bringToLife(object);
+    return;
+  }
+  objectActiveChanged(object);
+}
+
+void App::bringToLife(GameObject& root) {
+  std::function<void(GameObject&)> mark = [&](GameObject& o) {
+    o.live_ = true;
+    for (const auto& c : o.components_) applyOverrides(*c);
+    for (GameObject* ch : o.children_) mark(*ch);
+  };
+  mark(root);
+  const bool parentActive = root.parent_ ? root.parent_->activeInHierarchy_ : true;
+  setActiveInHierarchy(root, root.activeSelf_ && parentActive);
+}
+
+void App::setActiveInHierarchy(GameObject& o, bool active) {
+  if (o.activeInHierarchy_ == active) return;
+  o.activeInHierarchy_ = active;
+  const Handle self = o.handle_;
+  if (active) {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+      Component& c = *o.components_[i];
+      if (!c.created_) {
+        c.created_ = true;
+        c.onCreate();
+        if (!objectSlots_.get(self) || !o.activeInHierarchy_) return;
+      }
+      enableComponent(c);
+      if (!objectSlots_.get(self) || !o.activeInHierarchy_) return;
+    }
+  } else {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) disableComponent(*o.components_[i]);
+  }
+  for (std::size_t i = 0; i < o.children_.size(); ++i) {
+    GameObject* ch = o.children_[i];
+    setActiveInHierarchy(*ch, active && ch->activeSelf_);
+    if (o.activeInHierarchy_ != active) return;  // a child's entry switched us back
+  }
+}
+
+void App::enableComponent(Component& c) {
+  if (c.enableCalled_ || !c.enabled_ || c.destroyPending_ || !c.owner_->activeInHierarchy_) return;
+  c.enableCalled_ = true;
+  addToLists(c);
+  if (!c.started_) pendingStart_.push_back(c.handle_);
+  c.onEnable();
+}
+
+void App::disableComponent(Component& c) {
+  if (!c.enableCalled_) return;
+  c.enableCalled_ = false;
+  removeFromLists(c);
+  stopRoutinesOf(c);
+  c.onDisable();
+}
+
+void App::addToLists(Component& c) {
+  for (int i = 0; i < 3; ++i) {
+    if ((c.entries_ & kListBits[i]) && c.listSlot_[i] < 0) {
+      c.listSlot_[i] = static_cast<std::int32_t>(lists_[i].size());
+      lists_[i].push_back(&c);
+    }
+  }
+}
+
+void App::removeFromLists(Component& c) {
+  for (int i = 0; i < 3; ++i) {
+    if (c.listSlot_[i] >= 0) {
+      lists_[i][static_cast<std::size_t>(c.listSlot_[i])] = nullptr;
+      c.listSlot_[i] = -1;
+      listsDirty_ = true;
+    }
+  }
+}
+
+void App::compactLists() {
+  if (!listsDirty_) return;
+  listsDirty_ = false;
+  for (int i = 0; i < 3; ++i) {
+    auto& l = lists_[i];
+    std::size_t out = 0;
+    for (Component* c : l) {
+      if (!c) continue;
+      c->listSlot_[i] = static_cast<std::int32_t>(out);
+      l[out++] = c;
+    }
+    l.resize(out);
+  }
+}
+
+void App::applyOverrides(Component& c) {
+  if (overridesByType_.empty()) return;
+  auto it = overridesByType_.find(std::type_index(typeid(c)));
+  if (it == overridesByType_.end()) return;
+  const auto& fields = FieldRegistry::instance().fields();
+  for (const AppliedOverride& o : it->second) fields[o.field].set(c, o.value);
+}
+
+bool App::setOverrides(const std::vector<FieldOverride>& overrides, std::string& error) {
+  const auto& registry = FieldRegistry::instance();
+  for (const FieldOverride& o : overrides) {
+    const FieldRegistry::Field* f = registry.find(o.className, o.field);
+    if (!f) {
+      error = registry.hasClass(o.className) ? "unknown field '" + o.field + "' of class '" + o.className + "' in --set"
+                                             : "unknown class '" + o.className + "' in --set " + o.className + "." + o.field;
+      return false;
+    }
+    if (!f->accepts(o.value)) {
+      error = "bad value '" + o.value + "' for --set " + o.className + "." + o.field;
+      return false;
+    }
+    const auto index = static_cast<std::size_t>(f - registry.fields().data());
+    overridesByType_[f->type].push_back({index, o.value});
+  }
+  return true;
+}
+
+bool App::click(std::string_view objectName) {
+  if (clickHandler_ && clickHandler_(objectName)) return true;
+  log("click: no active button named '" + std::string(objectName) + "'");
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cloning
+
+GameObject* App::instantiate(const GameObject& original, GameObject* parent) {
+  CloneMap map;
+  std::function<GameObject&(const GameObject&)> copy = [&](const GameObject& from) -> GameObject& {
+    GameObject& to = makeObject(from.name_);
+    to.tag_ = from.tag_;
+    to.layer_ = from.layer_;
+    to.activeSelf_ = from.activeSelf_;
+    to.transform_.localPosition_ = from.transform_.localPosition_;
+    to.transform_.localRotation_ = from.transform_.localRotation_;
+    to.transform_.localScale_ = from.transform_.localScale_;
+    map.objects.emplace_back(&from, &to);
+    for (const auto& c : from.components_) {
+      if (c->destroyPending_) continue;
+      std::unique_ptr<Component> dup = c->cloneComponent();
+      if (!dup) {
+        log("clone of '" + from.name_ + "': a component of type " + typeid(*c).name() + " cannot be copied; left out");
+        continue;
+      }
+      Component& added = *dup;
+      added.owner_ = &to;
+      added.entries_ = c->entries_;
+      to.components_.push_back(std::move(dup));
+      added.handle_ = componentSlots_.add(&added);
+      map.components.emplace_back(c.get(), &added);
+    }
+    for (GameObject* ch : from.children_) {
+      GameObject& chCopy = copy(*ch);
+      chCopy.parent_ = &to;
+      to.children_.push_back(&chCopy);
+    }
+    return to;
+  };
+  GameObject& root = copy(original);
+  for (auto& [from, to] : map.components) to->onCloned(map);
+
+  if (parent) {
+    root.parent_ = parent;
+    root.persistent_ = parent->persistent_;
+    parent->children_.push_back(&root);
+    if (parent->live_) bringToLife(root);
+  } else if (buildTarget_) {
+    buildTarget_->push_back(&root);
+  } else {
+    roots_.push_back(&root);
+    bringToLife(root);
+  }
+  return &root;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destruction
+
+void App::destroy(GameObject& object) {
+  if (object.destroyPending_) return;
+  std::function<void(GameObject&)> mark = [&](GameObject& o) {
+    o.destroyPending_ = true;
+    for (GameObject* c : o.children_) mark(*c);
+  };
+  mark(object);
+  pendingDestroyObjects_.push_back(object.handle_);
+}
+
+void App::destroy(Component& component) {
+  if (component.destroyPending_) return;
+  component.destroyPending_ = true;
+  pendingDestroyComponents_.push_back(component.handle_);
+}
+
+void App::processDestructions() {
+  while (!pendingDestroyObjects_.empty() || !pendingDestroyComponents_.empty()) {
+    std::vector<Handle> components;
+    components.swap(pendingDestroyComponents_);
+    for (Handle h : components) {
+      Component* c = componentSlots_.get(h);
+      if (!c) continue;
+      GameObject& owner = *c->owner_;
+      finishComponent(*c);
+      auto& list = owner.components_;
+      list.erase(std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }));
+    }
+    std::vector<Handle> objects;
+    objects.swap(pendingDestroyObjects_);
+    for (Handle h : objects) {
+      if (GameObject* o = objectSlots_.get(h)) freeSubtree(*o);
+    }
+  }
+}
+
+void App::finishComponent(Component& c) {
+  disableComponent(c);
+  if (c.created_) {
+    c.created_ = false;
+    c.onDestroy();
+  }
+  removeFromLists(c);
+  stopRoutinesOf(c);
+  cancelInvokes(c, {}, true);
+  componentSlots_.remove(c.handle_);
+}
+
+void App::freeSubtree(GameObject& object) {
+  const Handle h = object.handle_;
+  // Entries first, for the whole subtree, while every object still exists.
+  if (object.live_ && object.activeInHierarchy_) setActiveInHierarchy(object, false);
+  if (!objectSlots_.get(h)) return;
+  std::vector<GameObject*> order;
+  std::function<void(GameObject&)> collect = [&](GameObject& o) {
+    o.destroyPending_ = true;
+    for (GameObject* c : o.children_) collect(*c);
+    order.push_back(&o);  // children before parents
+  };
+  collect(object);
+  for (GameObject* o : order) {
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      if (componentSlots_.get(o->components_[i]->handle_)) finishComponent(*o->components_[i]);
+    }
+  }
+  if (object.parent_) {
+    std::erase(object.parent_->children_, &object);
+  } else {
+    std::erase(roots_, &object);
+    std::erase(persistentRoots_, &object);
+    std::erase(assets_, &object);
+  }
+  for (GameObject* o : order) {
+    objectSlots_.remove(o->handle_);
+    --objectCount_;
+    delete o;
+  }
+}
+
+void App::dontDestroyOnLoad(GameObject& object) {
+  GameObject* root = &object;
+  while (root->parent_) root = root->parent_;
+  if (root->persistent_) return;
+  std::function<void(GameObject&)> mark = [&](GameObject& o) {
+    o.persistent_ = true;
+    for (GameObject* c : o.children_) mark(*c);
+  };
+  mark(*root);
+  if (std::find(roots_.begin(), roots_.end(), root) != roots_.end()) {
+    std::erase(roots_, root);
+    persistentRoots_.push_back(root);
+  } else if (pendingLoad_) {
+    // An object of a scene still being built in the background.
+    std::erase(pendingLoad_->stagedRoots, root);
+    persistentRoots_.push_back(root);
+  } else if (buildTarget_) {
+    std::erase(*buildTarget_, root);
+    persistentRoots_.push_back(root);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Finding
+
+GameObject* App::find(std::string_view name) const {
+  GameObject* found = nullptr;
+  visitActive([&](GameObject& o) {
+    if (o.name() != name) return false;
+    found = &o;
+    return true;
+  });
+  return found;
+}
+
+GameObject* App::findWithTag(std::string_view tag) const {
+  GameObject* found = nullptr;
+  visitActive([&](GameObject& o) {
+    if (o.tag() != tag) return false;
+    found = &o;
+    return true;
+  });
+  return found;
+}
+
+void App::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+  visitActive([&](GameObject& o) {
+    if (o.tag() == tag) out.push_back(&o);
+    return false;
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenes
+
+void App::registerScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+
+bool App::hasScene(std::string_view name) const { return scenes_.count(std::string(name)) != 0; }
+
+std::vector<std::string> App::sceneNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, builder] : scenes_) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool App::loadScene(std::string_view name) {
+  if (!hasScene(name)) {
+    log("load scene: no scene named '" + std::string(name) + "'; staying in '" + sceneName_ + "'");
+    return false;
+  }
+  pendingLoad_ = std::make_unique<PendingLoad>();
+  pendingLoad_->name = std::string(name);
+  if (!frameRunning_) changeScene();
+  return true;
+}
+
+std::shared_ptr<AsyncLoad> App::loadSceneAsync(std::string_view name) {
+  if (!hasScene(name)) {
+    log("load scene: no scene named '" + std::string(name) + "'; staying in '" + sceneName_ + "'");
+    return nullptr;
+  }
+  pendingLoad_ = std::make_unique<PendingLoad>();
+  pendingLoad_->name = std::string(name);
+  pendingLoad_->async = std::make_shared<AsyncLoad>();
+  pendingLoad_->async->sceneName = pendingLoad_->name;
+  return pendingLoad_->async;
+}
+
+void App::changeScene() {
+  if (!pendingLoad_) return;
+  PendingLoad& load = *pendingLoad_;
+  if (load.async) {
+    if (!load.built) {
+      // Built now, at the end of this frame, while the old scene keeps running.
+      buildScene(load.name, load.stagedRoots);
+      load.built = true;
+      load.async->progress = 0.9F;
+      return;
+    }
+    if (!load.async->allowSceneActivation) return;
+  } else {
+    unloadScene();
+    buildScene(load.name, load.stagedRoots);
+    load.built = true;
+  }
+  std::unique_ptr<PendingLoad> taken = std::move(pendingLoad_);
+  if (taken->async) unloadScene();
+  activateScene(taken->name, taken->stagedRoots);
+  if (taken->async) {
+    taken->async->progress = 1.0F;
+    taken->async->isDone = true;
+  }
+}
+
+void App::buildScene(std::string_view name, std::vector<GameObject*>& rootsOut) {
+  auto it = scenes_.find(std::string(name));
+  std::vector<GameObject*>* saved = buildTarget_;
+  buildTarget_ = &rootsOut;
+  it->second(*this);
+  buildTarget_ = saved;
+}
+
+void App::unloadScene() {
+  std::vector<GameObject*> old = roots_;
+  for (GameObject* o : old) {
+    if (objectSlots_.get(o->handle_)) freeSubtree(*o);
+  }
+  roots_.clear();
+  pendingStart_.clear();
+  for (auto& s : systems_) s->sceneUnloaded();
+  for (auto& hook : sceneChangeHooks_) hook();
+}
+
+void App::activateScene(std::string name, std::vector<GameObject*>& newRoots) {
+  sceneName_ = std::move(name);
+  roots_ = newRoots;
+  if (JsonWriter* w = trace_.beginEvent("scene")) {
+    w->key("name").value(sceneName_);
+    trace_.endEvent();
+  }
+  // Every creation and enable entry of the scene runs here, before any start entry.
+  for (std::size_t i = 0; i < roots_.size(); ++i) {
+    GameObject* r = roots_[i];
+    if (!r->live_) bringToLife(*r);
+  }
+}
+
+void App::unloadUnusedAssets() {
+  for (auto& hook : unusedAssetHooks_) hook();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routines
+
+RoutineId App::startRoutineFor(Component& owner, Routine routine) {
+  if (!routine.isValid()) return {};
+  if (!owner.isActiveAndEnabled()) {
+    log("routine not started: object '" + owner.gameObject().name() + "' is inactive");
+    return {};
+  }
+  RoutineRec& rec = routines_.emplace_back();
+  rec.id = RoutineId{nextRoutineId_++};
+  if (nextRoutineId_ == 0) nextRoutineId_ = 1;
+  rec.owner = owner.handle_;
+  rec.coro = routine.release();
+  const RoutineId id = rec.id;
+  resumeOne(rec);  // a routine runs at once up to its first wait
+  return id;
+}
+
+void App::resumeOne(RoutineRec& rec) {
+  rec.running = true;
+  rec.coro.promise().wait = WaitKind::None;
+  rec.coro.resume();
+  rec.running = false;
+  if (rec.dead || rec.coro.done()) {
+    rec.dead = true;
+    rec.coro.destroy();
+    rec.coro = {};
+    routinesDirty_ = true;
+    return;
+  }
+  scheduleWait(rec);
+}
+
+void App::scheduleWait(RoutineRec& rec) {
+  auto& p = rec.coro.promise();
+  rec.wait = p.wait == WaitKind::None ? WaitKind::NextFrame : p.wait;
+  rec.frame = time_.frameCount;
+  switch (rec.wait) {
+    case WaitKind::GameSeconds:
+      rec.wakeAt = time_.time + p.seconds;
+      break;
+    case WaitKind::RealSeconds:
+      rec.wakeAt = time_.realtimeSinceStartup + p.seconds;
+      break;
+    case WaitKind::Until:
+      rec.until = std::move(p.until);
+      break;
+    default:
+      break;
+  }
+}
+
+void App::resumeRoutines(bool endOfFrame) {
+  const std::size_t n = routines_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    RoutineRec& r = routines_[i];
+    if (r.dead || r.running) continue;
+    bool due = false;
+    switch (r.wait) {
+      case WaitKind::EndOfFrame:
+        due = endOfFrame;
+        break;
+      case WaitKind::NextFrame:
+        due = !endOfFrame && time_.frameCount > r.frame;
+        break;
+      case WaitKind::GameSeconds:
+        due = !endOfFrame && time_.time + kTimeEpsilon >= r.wakeAt;
+        break;
+      case WaitKind::RealSeconds:
+        due = !endOfFrame && time_.realtimeSinceStartup + kTimeEpsilon >= r.wakeAt;
+        break;
+      case WaitKind::Until:
+        due = !endOfFrame && time_.frameCount > r.frame && r.until && r.until();
+        break;
+      case WaitKind::None:
+        due = !endOfFrame;
+        break;
+    }
+    if (due && !r.dead) resumeOne(r);
+  }
+}
+
+void App::stopRoutine(RoutineId id) {
+  for (RoutineRec& r : routines_) {
+    if (r.id == id && !r.dead) {
+      r.dead = true;
+      routinesDirty_ = true;
+    }
+  }
+}
+
+void App::stopRoutinesOf(const Component& owner) {
+  for (RoutineRec& r : routines_) {
+    if (r.owner == owner.handle_ && !r.dead) {
+      r.dead = true;
+      routinesDirty_ = true;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Delayed calls
+
+void App::addInvoke(Component& owner, std::string_view name, float delay, float rate, std::function<void()> call) {
+  InvokeRec& rec = invokes_.emplace_back();
+  rec.owner = owner.handle_;
+  rec.name = std::string(name);
+  rec.due = time_.time + static_cast<double>(delay < 0.0F ? 0.0F : delay);
+  rec.rate = rate;
+  rec.call = std::move(call);
+}
+
+void App::runInvokes() {
+  const std::size_t n = invokes_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    InvokeRec& r = invokes_[i];
+    if (r.dead) continue;
+    if (!componentSlots_.get(r.owner)) {
+      r.dead = true;
+      invokesDirty_ = true;
+      continue;
+    }
+    // A repeating call that fell behind (a long frame) catches up, within reason.
+    for (int guard = 0; guard < 1000 && !r.dead && time_.time + kTimeEpsilon >= r.due; ++guard) {
+      if (r.rate < 0.0F) {
+        r.dead = true;
+        invokesDirty_ = true;
+        r.call();
+        break;
+      }
+      r.due += r.rate > 0.0F ? static_cast<double>(r.rate) : (time_.time - r.due) + 1e-6;
+      r.call();
+    }
+  }
+}
+
+void App::cancelInvokes(const Component& owner, std::string_view name, bool all) {
+  for (InvokeRec& r : invokes_) {
+    if (r.owner == owner.handle_ && !r.dead && (all || r.name == name)) {
+      r.dead = true;
+      invokesDirty_ = true;
+    }
+  }
+}
+
+bool App::isInvoking(const Component& owner, std::string_view name) const {
+  for (const InvokeRec& r : invokes_) {
+    if (r.owner == owner.handle_ && !r.dead && r.name == name) return true;
+  }
+  return false;
+}
+
+void App::sweepSchedulers() {
+  if (routinesDirty_) {
+    routinesDirty_ = false;
+    for (RoutineRec& r : routines_) {
+      if (r.dead && r.coro && !r.running) {
+        r.coro.destroy();
+        r.coro = {};
+      }
+    }
+    std::erase_if(routines_, [](const RoutineRec& r) { return r.dead && !r.coro; });
+  }
+  if (invokesDirty_) {
+    invokesDirty_ = false;
+    std::erase_if(invokes_, [](const InvokeRec& r) { return r.dead; });
+  }
+}
+
+}  // namespace engine

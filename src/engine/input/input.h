@@ -1,0 +1,98 @@
+#pragma once
+// What the player did this frame: touches with phases, mouse button 0 (and others), keys, the
+// back key, the accelerometer and the screen's dots per inch. Devices (SDL in a window) or the
+// headless script feed events; beginFrame() turns them into this frame's state. Positions are
+// screen pixels with the origin at the bottom left and y pointing up.
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+enum class TouchPhase : std::uint8_t { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = 0;
+  TouchPhase phase = TouchPhase::Began;
+  glm::vec2 position{0.0F};
+  glm::vec2 deltaPosition{0.0F};
+};
+
+enum class Key : std::uint8_t {
+  None,
+  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  Up, Down, Left, Right, Space, Enter, Escape, Backspace, Tab,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  Count
+};
+
+// "a", "7", "up", "escape", "f11"...; Key::None for a name we do not know.
+Key keyFromName(std::string_view name);
+std::string_view keyName(Key key);
+
+class Input {
+ public:
+  static constexpr int kMouseButtons = 3;
+
+  // ---- queries of this frame ----
+  int touchCount() const { return static_cast<int>(touches_.size()); }
+  const Touch& touch(int index) const { return touches_[static_cast<std::size_t>(index)]; }
+  bool mouseButton(int button) const { return valid(button) && mouseHeld_[idx(button)]; }
+  bool mouseButtonDown(int button) const { return valid(button) && mouseDown_[idx(button)]; }
+  bool mouseButtonUp(int button) const { return valid(button) && mouseUp_[idx(button)]; }
+  glm::vec2 mousePosition() const { return mousePosition_; }
+  bool key(Key k) const { return held_[static_cast<std::size_t>(k)]; }
+  bool keyDown(Key k) const { return down_[static_cast<std::size_t>(k)]; }
+  bool keyUp(Key k) const { return up_[static_cast<std::size_t>(k)]; }
+  // The phone's back key: Escape or Backspace on a desktop.
+  bool backKeyDown() const { return keyDown(Key::Escape) || keyDown(Key::Backspace); }
+  glm::vec3 acceleration() const { return acceleration_; }
+  float dpi() const { return dpi_; }  // 0 when the platform does not know
+  glm::vec2 screenSize() const { return screenSize_; }
+
+  // ---- feeding (devices and the script); applied by the next beginFrame() ----
+  void touchBegan(int finger, glm::vec2 position);
+  void touchMoved(int finger, glm::vec2 position);
+  void touchEnded(int finger, glm::vec2 position);
+  void mousePressed(int button, glm::vec2 position);
+  void mouseMoved(glm::vec2 position);
+  void mouseReleased(int button, glm::vec2 position);
+  void keyPressed(Key k);
+  void keyReleased(Key k);
+  void setAcceleration(glm::vec3 a) { acceleration_ = a; }
+  void setDpi(float dpi) { dpi_ = dpi; }
+  void setScreenSize(glm::vec2 size) { screenSize_ = size; }
+
+  // Step 1 of a frame: last frame's edges end, queued events take effect.
+  void beginFrame();
+  // Events queued after beginFrame (by the headless script, in step 1) take effect in the
+  // same frame.
+  void applyQueued();
+
+ private:
+  enum class EventKind : std::uint8_t { TouchBegan, TouchMoved, TouchEnded, MouseDown, MouseMove, MouseUp, KeyDown, KeyUp };
+  struct Event {
+    EventKind kind;
+    int id;
+    glm::vec2 position;
+  };
+  static bool valid(int button) { return button >= 0 && button < kMouseButtons; }
+  static std::size_t idx(int button) { return static_cast<std::size_t>(button); }
+  Touch* findTouch(int finger);
+
+  std::vector<Event> queue_;
+  std::vector<Touch> touches_;
+  std::array<bool, kMouseButtons> mouseHeld_{}, mouseDown_{}, mouseUp_{};
+  glm::vec2 mousePosition_{0.0F};
+  static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
+  std::array<bool, kKeys> held_{}, down_{}, up_{};
+  glm::vec3 acceleration_{0.0F, -1.0F, 0.0F};
+  float dpi_ = 0.0F;
+  glm::vec2 screenSize_{1280.0F, 720.0F};
+};
+
+}  // namespace engine

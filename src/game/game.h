@@ -1,0 +1,15 @@
+#pragma once
+// The game's entry into the engine: registers its scenes, its class-wide resets and the
+// editor values reachable by --set. Called once per app, before the first scene loads.
+namespace engine {
+class App;
+}
+
+namespace game {
+
+void registerGame(engine::App& app);
+
+// The scene a headless run starts in when none is named.
+const char* defaultHeadlessScene();
+
+}  // namespace game
