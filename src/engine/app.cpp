@@ -14,8 +14,9 @@ std::vector<void (*)()>& staticResets() {
   return resets;
 }
 
-// Frame times are sums of doubles; a wait due "at 0.1 s" must not slip a frame to rounding.
-constexpr double kTimeEpsilon = 1e-9;
+// Waits are given in float seconds (0.1F is 0.10000000149 s) and frame times are sums of
+// doubles: a wait due "at 0.1 s" must not slip a frame to rounding. 1 µs is far below any frame.
+constexpr double kTimeEpsilon = 1e-6;
 constexpr int kListFrame = 0;
 constexpr int kListPhysics = 1;
 constexpr int kListAfter = 2;
@@ -693,9 +694,14 @@ void App::activateScene(std::string name, std::vector<GameObject*>& newRoots) {
     w->key("name").value(sceneName_);
     trace_.endEvent();
   }
-  // Every creation and enable entry of the scene runs here, before any start entry.
+  // Every creation and enable entry of the scene runs here, before any start entry; objects
+  // its builder marked to survive loads come to life with it.
   for (std::size_t i = 0; i < roots_.size(); ++i) {
     GameObject* r = roots_[i];
+    if (!r->live_) bringToLife(*r);
+  }
+  for (std::size_t i = 0; i < persistentRoots_.size(); ++i) {
+    GameObject* r = persistentRoots_[i];
     if (!r->live_) bringToLife(*r);
   }
 }
