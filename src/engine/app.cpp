@@ -76,6 +76,7 @@ App::App() {
 App::~App() {
   // Objects go first, while the systems their components talk to still exist.
   std::vector<GameObject*> all = roots_;
+  if (pendingLoad_) all.insert(all.end(), pendingLoad_->stagedRoots.begin(), pendingLoad_->stagedRoots.end());
   all.insert(all.end(), persistentRoots_.begin(), persistentRoots_.end());
   all.insert(all.end(), assets_.begin(), assets_.end());
   for (GameObject* o : all) freeSubtree(*o);
@@ -250,6 +251,7 @@ GameObject& App::createObject(std::string name) {
 
 GameObject& App::createAsset(std::string name) {
   GameObject& o = makeObject(std::move(name));
+  o.asset_ = true;
   assets_.push_back(&o);
   return o;
 }
@@ -288,11 +290,30 @@ void App::objectActiveChanged(GameObject& object) {
 }
 
 void App::parentChanged(GameObject& object, GameObject* oldParent) {
-  // Roots lists follow the parent link; a re-parented object may also change its effective state.
-  std::vector<GameObject*>* list = object.persistent_ ? &persistentRoots_ : &roots_;
-  if (!oldParent && object.parent_) std::erase(*list, &object);
-  if (oldParent && !object.parent_) list->push_back(&object);
-  if (object.parent_) object.persistent_ = object.parent_->persistent_;
+  // An object is in exactly one roots list while it has no parent, and in none while it has.
+  if (!oldParent && object.parent_) {
+    std::erase(roots_, &object);
+    std::erase(persistentRoots_, &object);
+    std::erase(assets_, &object);
+    if (buildTarget_) std::erase(*buildTarget_, &object);
+    if (pendingLoad_) std::erase(pendingLoad_->stagedRoots, &object);
+    std::function<void(GameObject&)> inherit = [&](GameObject& o) {
+      o.persistent_ = object.parent_->persistent_;
+      o.asset_ = object.parent_->asset_;
+      for (GameObject* c : o.children_) inherit(*c);
+    };
+    inherit(object);
+  } else if (oldParent && !object.parent_) {
+    if (object.asset_) {
+      assets_.push_back(&object);
+    } else if (object.persistent_) {
+      persistentRoots_.push_back(&object);
+    } else if (!object.live_ && buildTarget_) {
+      buildTarget_->push_back(&object);
+    } else {
+      roots_.push_back(&object);
+    }
+  }
   if (object.parent_ && object.parent_->live_ && !object.live_) {
     bringToLife(object);
     return;
@@ -459,8 +480,11 @@ GameObject* App::instantiate(const GameObject& original, GameObject* parent) {
 
   if (parent) {
     root.parent_ = parent;
-    root.persistent_ = parent->persistent_;
     parent->children_.push_back(&root);
+    for (const auto& [from, to] : map.objects) {
+      to->persistent_ = parent->persistent_;
+      to->asset_ = parent->asset_;
+    }
     if (parent->live_) bringToLife(root);
   } else if (buildTarget_) {
     buildTarget_->push_back(&root);

@@ -78,6 +78,7 @@ class GameObject {
   bool live_ = false;               // part of a running scene (lifecycle entries are delivered)
   bool destroyPending_ = false;
   bool persistent_ = false;
+  bool asset_ = false;  // a stored template: never live, kept until the app ends
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   Transform transform_;
