@@ -24,10 +24,6 @@ std::uint64_t clockSeed() {
 // The folder must exist (we make it) and be a writable directory.
 bool prepareDataDir(const std::filesystem::path& dir, std::string& error) {
   std::error_code ec;
-  if (dir.empty()) {
-    error = "no data directory: set XDG_DATA_HOME or HOME, or pass --data-dir";
-    return false;
-  }
   if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec)) {
     error = "unusable data directory '" + dir.string() + "': not a directory";
     return false;
@@ -85,8 +81,13 @@ bool Runner::setUp(const Options& options, std::string& error) {
   engine::log(versionText() + " seed " + std::to_string(seed_));
 
   const std::filesystem::path dataDir = options.dataDir ? std::filesystem::path(*options.dataDir) : platform::SettingsStore::defaultDataDir();
-  if (!prepareDataDir(dataDir, error)) return false;
-  store_ = platform::SettingsStore::open(dataDir / platform::SettingsStore::kFileName);
+  if (dataDir.empty()) {
+    engine::log("no home folder and no XDG_DATA_HOME: records live in memory for this session");
+    store_ = platform::SettingsStore::inMemory();
+  } else {
+    if (!prepareDataDir(dataDir, error)) return false;
+    store_ = platform::SettingsStore::open(dataDir / platform::SettingsStore::kFileName);
+  }
   platform::SettingsStore::setCurrent(&store_);
   store_.setWriteObserver([this](const platform::RecordWrite& w) { traceRecordWrite(app_->trace(), w); });
   app.addSceneChangeHook([this] { store_.checkpoint(); });

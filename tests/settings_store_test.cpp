@@ -1,0 +1,672 @@
+#include "platform/settings_store.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Record;
+using platform::RecordKind;
+using platform::RecordWrite;
+using platform::SettingsStore;
+
+// A world-traversable scratch folder, so a child running as "nobody" can reach into it.
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/laneshift-store-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    if (made == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = made;
+    ::chmod(made, 0755);
+  }
+  ~TempDir() {
+    // Give folders their write bit back first: a test may have closed one.
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it);
+         it.increment(ec))
+      if (it->is_directory(ec) && !it->is_symlink(ec)) ::chmod(it->path().c_str(), 0755);
+    fs::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+class LogCapture {
+ public:
+  LogCapture() {
+    engine::setLogToStderr(false);
+    engine::setLogSink([this](std::string_view line) { lines.emplace_back(line); });
+  }
+  ~LogCapture() {
+    engine::setLogSink({});
+    engine::setLogToStderr(true);
+  }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+  std::vector<std::string> lines;
+};
+
+std::string readBytes(const fs::path& p) {
+  std::string bytes;
+  if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Every regular file under `root` (recursively), relative path -> bytes.
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = readBytes(e.path());
+  return out;
+}
+
+std::string garbage(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  unsigned x = seed;
+  for (char& c : bytes) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 16);
+  }
+  return bytes;
+}
+
+// A store with a few records, closed (so its log is folded into the file).
+void makeStore(const fs::path& file, int records) {
+  SettingsStore store = SettingsStore::open(file);
+  for (int i = 0; i < records; ++i)
+    store.setText("key" + std::to_string(i), std::string(200, static_cast<char>('a' + i % 26)));
+  store.setInt("Orvik_TotalCoins", 1234);
+}
+
+void makeRawDatabase(const fs::path& file, const std::vector<const char*>& statements) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  for (const char* sql : statements)
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  sqlite3_close(db);
+}
+
+bool sameRecord(const Record& a, const Record& b) {
+  return a.key == b.key && a.kind == b.kind && a.intValue == b.intValue &&
+         a.textValue == b.textValue;
+}
+
+std::string describe(const std::vector<Record>& records) {
+  std::string out;
+  for (const Record& r : records)
+    out += r.key + (r.kind == RecordKind::Int ? ":int:" + std::to_string(r.intValue)
+                                              : ":text:" + r.textValue) +
+           "\n";
+  return out;
+}
+
+// --- persistence --------------------------------------------------------------------------
+
+TEST(SettingsStore, KeepsBothSlotsOfEveryKeyAcrossReopening) {
+  TempDir dir;
+  const fs::path file = dir.path() / "nested" / "settings.sqlite3";
+  const std::string hostile = "k'); DROP TABLE records; --";
+  LogCapture log;
+  {
+    SettingsStore store = SettingsStore::open(file);
+    ASSERT_TRUE(store.isValid());
+    EXPECT_FALSE(store.isInMemory());
+    store.setInt("Orvik_TotalCoins", 12);
+    store.setText("NO", "YES");
+    store.setInt("mixed", 7);
+    store.setText("mixed", "seven");
+    store.setInt("over", 1);
+    store.setInt("over", -5);
+    store.setText("over", "first");
+    store.setText("over", "second");
+    store.setInt("max", INT_MAX);
+    store.setInt("min", INT_MIN);
+    store.setText("empty", "");
+    store.setText("null view", std::string_view());
+    store.setInt("", 3);
+    store.setText(hostile, "v'\"");
+    store.setText("\xC3\x9C" "nicode", "\xE2\x9C\x93 \xE6\x97\xA5");
+  }
+  SettingsStore store = SettingsStore::open(file);
+  const std::vector<Record> expected = {
+      {"", RecordKind::Int, 3, ""},
+      {"NO", RecordKind::Text, 0, "YES"},
+      {"Orvik_TotalCoins", RecordKind::Int, 12, ""},
+      {"empty", RecordKind::Text, 0, ""},
+      {hostile, RecordKind::Text, 0, "v'\""},
+      {"max", RecordKind::Int, INT_MAX, ""},
+      {"min", RecordKind::Int, INT_MIN, ""},
+      {"mixed", RecordKind::Int, 7, ""},
+      {"mixed", RecordKind::Text, 0, "seven"},
+      {"null view", RecordKind::Text, 0, ""},
+      {"over", RecordKind::Int, -5, ""},
+      {"over", RecordKind::Text, 0, "second"},
+      {"\xC3\x9C" "nicode", RecordKind::Text, 0, "\xE2\x9C\x93 \xE6\x97\xA5"},
+  };
+  const std::vector<Record> actual = store.allRecords();
+  ASSERT_EQ(actual.size(), expected.size()) << describe(actual);
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_TRUE(sameRecord(actual[i], expected[i])) << "at " << i << ":\n" << describe(actual);
+
+  EXPECT_EQ(store.getInt("mixed"), 7);
+  EXPECT_EQ(store.getText("mixed"), "seven");
+  EXPECT_EQ(store.getInt("max"), INT_MAX);
+  EXPECT_EQ(store.getText(hostile), "v'\"");
+  EXPECT_TRUE(store.hasKey("empty"));
+  EXPECT_TRUE(store.hasKey(""));
+  // Absent keys and absent slots of present keys.
+  EXPECT_EQ(store.getInt("absent"), 0);
+  EXPECT_EQ(store.getText("absent"), "");
+  EXPECT_FALSE(store.hasKey("absent"));
+  EXPECT_EQ(store.getText("Orvik_TotalCoins"), "");
+  EXPECT_EQ(store.getInt("NO"), 0);
+  EXPECT_TRUE(store.asidePath().empty());
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
+TEST(SettingsStore, DeleteAllEmptiesTheStoreForGood) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.sqlite3";
+  {
+    SettingsStore store = SettingsStore::open(file);
+    store.setInt("a", 1);
+    store.setText("a", "x");
+    store.setText("logo", "Start");
+    store.deleteAll();
+    EXPECT_FALSE(store.hasKey("a"));
+    store.setInt("after", 2);
+  }
+  SettingsStore store = SettingsStore::open(file);
+  const std::vector<Record> all = store.allRecords();
+  ASSERT_EQ(all.size(), 1u) << describe(all);
+  EXPECT_EQ(all[0].key, "after");
+  EXPECT_EQ(store.getText("logo"), "");
+}
+
+// Writes stay in the log until checkpoint(): SQLite's own checkpoints (every 1000 pages by
+// default) would stall a frame for milliseconds. Only a log the app never folds in, far
+// beyond what a session writes, is folded in by the store itself, with one log line.
+TEST(SettingsStore, TheLogIsFoldedInByCheckpointOrWhenItGrowsHuge) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.sqlite3";
+  int copies = 0;
+  auto recordsInMainFileAlone = [&] {
+    const fs::path copyDir = dir.path() / ("copy" + std::to_string(++copies));
+    fs::create_directory(copyDir);
+    fs::copy_file(file, copyDir / "settings.sqlite3");
+    SettingsStore copy = SettingsStore::open(copyDir / "settings.sqlite3");
+    return copy.allRecords().size();
+  };
+  LogCapture log;
+  SettingsStore store = SettingsStore::open(file);
+  int written = 0;
+  auto writeUpTo = [&](int count) {
+    for (; written < count; ++written) store.setInt("k" + std::to_string(written), written);
+  };
+  writeUpTo(1200);  // about 1300 pages of log
+  EXPECT_EQ(recordsInMainFileAlone(), 0u);
+  store.checkpoint();
+  EXPECT_EQ(recordsInMainFileAlone(), 1200u);
+  EXPECT_TRUE(log.lines.empty());
+
+  writeUpTo(1200 + 4000);
+  EXPECT_GT(recordsInMainFileAlone(), 1200u);
+  EXPECT_EQ(log.lines.size(), 1u) << "one notice, however often it happens";
+  EXPECT_EQ(store.allRecords().size(), static_cast<std::size_t>(written));
+}
+
+TEST(SettingsStore, EmptyFileBecomesTheStore) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.sqlite3";
+  writeBytes(file, "");
+  LogCapture log;
+  {
+    SettingsStore store = SettingsStore::open(file);
+    EXPECT_FALSE(store.isInMemory());
+    EXPECT_TRUE(store.asidePath().empty());
+    store.setInt("k", 5);
+  }
+  SettingsStore store = SettingsStore::open(file);
+  EXPECT_EQ(store.getInt("k"), 5);
+  EXPECT_TRUE(log.lines.empty());
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find("unreadable"), std::string::npos) << e.path();
+}
+
+// --- kill -9 --------------------------------------------------------------------------------
+
+TEST(SettingsStore, KeepsEveryAcknowledgedWriteWhenTheProcessIsKilled) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.sqlite3";
+  int acks[2];
+  ASSERT_EQ(::pipe(acks), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(acks[0]);
+    engine::setLogToStderr(false);
+    SettingsStore store = SettingsStore::open(file);
+    for (int i = 0; i < 1000000; ++i) {
+      const std::string key = "k" + std::to_string(i);
+      store.setInt(key, i);
+      store.setText(key, std::to_string(i * 3));
+      if (::write(acks[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) ::_exit(3);
+    }
+    ::_exit(2);  // not killed in time: the parent reports it
+  }
+  ::close(acks[1]);
+  int last = -1;
+  int value = 0;
+  while (last < 400 && ::read(acks[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value))
+    last = value;
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  // Acks already in the pipe were sent after their setters returned: they count too.
+  while (::read(acks[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) last = value;
+  ::close(acks[0]);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself, status " << status;
+  ASSERT_GE(last, 400);
+
+  LogCapture log;
+  SettingsStore store = SettingsStore::open(file);
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+  EXPECT_FALSE(store.isInMemory());
+  int missing = 0;
+  for (int i = 0; i <= last; ++i) {
+    const std::string key = "k" + std::to_string(i);
+    if (store.getInt(key) != i || store.getText(key) != std::to_string(i * 3)) ++missing;
+  }
+  EXPECT_EQ(missing, 0) << "of " << last + 1 << " acknowledged records";
+}
+
+// --- bad stores -----------------------------------------------------------------------------
+
+struct BadCase {
+  const char* name;
+  std::function<void(const fs::path& file)> prepare;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsStoreBad : public testing::TestWithParam<BadCase> {};
+
+TEST_P(SettingsStoreBad, IsSetAsideUntouchedAndANewStoreStarts) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.sqlite3";
+  GetParam().prepare(file);
+  const std::map<std::string, std::string> before = snapshot(dir.path());
+  ASSERT_FALSE(before.empty());
+
+  fs::path aside;
+  {
+    LogCapture log;
+    SettingsStore store = SettingsStore::open(file);
+    ASSERT_EQ(log.lines.size(), 1u);
+    aside = store.asidePath();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(aside.parent_path(), dir.path());
+    EXPECT_EQ(aside.filename().string().rfind("settings.sqlite3.unreadable-", 0), 0u) << aside;
+    EXPECT_NE(log.lines[0].find(file.string()), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find(aside.string()), std::string::npos) << log.lines[0];
+    EXPECT_FALSE(store.isInMemory());
+    EXPECT_EQ(store.file(), file);
+    EXPECT_TRUE(store.allRecords().empty()) << describe(store.allRecords());
+    store.setInt("fresh", 1);
+    store.setText("fresh", "yes");
+  }
+  // Whatever lay at the store's names now lies, byte for byte, at the aside names.
+  const std::string original = file.filename().string();
+  const std::string moved = aside.filename().string();
+  const std::map<std::string, std::string> after = snapshot(dir.path());
+  for (const auto& [name, bytes] : before) {
+    const std::string target = moved + name.substr(original.size());
+    auto it = after.find(target);
+    ASSERT_NE(it, after.end()) << name << " was not kept as " << target;
+    EXPECT_EQ(it->second, bytes) << name << " changed";
+  }
+  // The new store is a good one: it reopens silently with just what was written to it.
+  LogCapture log;
+  SettingsStore reopened = SettingsStore::open(file);
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+  const std::vector<Record> all = reopened.allRecords();
+  ASSERT_EQ(all.size(), 2u) << describe(all);
+  EXPECT_EQ(reopened.getInt("fresh"), 1);
+  EXPECT_EQ(reopened.getText("fresh"), "yes");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsStoreCases, SettingsStoreBad,
+    testing::Values(
+        BadCase{"Garbage",
+                [](const fs::path& f) {
+                  writeBytes(f, garbage(5000, 1));
+                  writeBytes(fs::path(f) += "-wal", garbage(3000, 2));
+                }},
+        BadCase{"Truncated",
+                [](const fs::path& f) {
+                  makeStore(f, 300);
+                  fs::resize_file(f, fs::file_size(f) / 2);
+                }},
+        BadCase{"Directory",
+                [](const fs::path& f) {
+                  fs::create_directory(f);
+                  writeBytes(f / "inside", "keep me");
+                }},
+        BadCase{"OtherProgramsDatabase",
+                [](const fs::path& f) {
+                  makeRawDatabase(f, {"CREATE TABLE people(name TEXT)",
+                                      "INSERT INTO people VALUES ('ada')"});
+                }},
+        BadCase{"OurIdButUnknownFormat",
+                [](const fs::path& f) {
+                  makeRawDatabase(f, {"PRAGMA application_id=1280201544", "PRAGMA user_version=9",
+                                      "CREATE TABLE records(key, kind, value)"});
+                }},
+        BadCase{"RecordsTableWithForeignRows",
+                [](const fs::path& f) {
+                  makeStore(f, 1);
+                  makeRawDatabase(f, {"PRAGMA ignore_check_constraints=ON",
+                                      "INSERT INTO records VALUES ('x', 'int', 'not a number')"});
+                }},
+        BadCase{"JournalWithoutItsFile",
+                [](const fs::path& f) { writeBytes(fs::path(f) += "-wal", garbage(3000, 3)); }}),
+    [](const testing::TestParamInfo<BadCase>& p) { return std::string(p.param.name); });
+
+fs::path asideName(const fs::path& file, std::time_t when, std::string_view tail) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  fs::path out = file;
+  out += ".unreadable-" + std::string(stamp) + std::string(tail);
+  return out;
+}
+
+TEST(SettingsStore, SettingAsideNeverReplacesAnything) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.sqlite3";
+  // Occupy the names a bad store would get now and a second later; "-2" only by a journal.
+  std::vector<fs::path> occupied;
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t t : {now, now + 1}) {
+    occupied.push_back(asideName(file, t, ""));
+    occupied.push_back(asideName(file, t, "-2-wal"));
+  }
+  for (const fs::path& p : occupied) writeBytes(p, "occupied");
+
+  std::vector<fs::path> asides;
+  for (unsigned round = 0; round < 2; ++round) {
+    writeBytes(file, garbage(2000, round + 10));
+    LogCapture log;
+    SettingsStore store = SettingsStore::open(file);
+    asides.push_back(store.asidePath());
+  }
+  for (const fs::path& p : occupied) EXPECT_EQ(readBytes(p), "occupied") << p;
+  for (unsigned i = 0; i < asides.size(); ++i) {
+    EXPECT_EQ(readBytes(asides[i]), garbage(2000, i + 10)) << asides[i];
+    // A journal left beside the aside name would be read as part of it.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+      const fs::path sidecar = fs::path(asides[i]) += suffix;
+      EXPECT_FALSE(fs::exists(sidecar) && readBytes(sidecar) == "occupied") << sidecar;
+    }
+  }
+  EXPECT_NE(asides[0], asides[1]);
+}
+
+// --- no permission ---------------------------------------------------------------------------
+
+enum class Outcome { MovedAsideNewFile, LeftInPlaceEmptyMemory, LeftInPlaceCopiedToMemory };
+
+struct PermissionCase {
+  const char* name;
+  mode_t fileMode;
+  mode_t dirMode;
+  Outcome outcome;
+};
+
+// Runs `body` in a child process as an unprivileged user (as "nobody" when the tests run as
+// root, for whom file modes do not count). Returns the child's exit status and what it wrote.
+std::pair<int, std::string> runUnprivileged(const std::function<int(std::string&)>& body) {
+  int out[2];
+  if (::pipe(out) != 0) return {-1, "pipe failed"};
+  const pid_t child = ::fork();
+  if (child < 0) return {-1, "fork failed"};
+  if (child == 0) {
+    ::close(out[0]);
+    std::string note;
+    int code = 0;
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      note = "could not drop privileges";
+      code = 90;
+    } else {
+      code = body(note);
+    }
+    if (::write(out[1], note.data(), note.size()) < 0) code = 91;
+    ::_exit(code);
+  }
+  ::close(out[1]);
+  std::string note;
+  char buffer[512];
+  ssize_t n = 0;
+  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
+    note.append(buffer, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), note};
+}
+
+void PrintTo(const PermissionCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsStorePermission : public testing::TestWithParam<PermissionCase> {};
+
+TEST_P(SettingsStorePermission, NothingStoredIsLostOrChanged) {
+  const PermissionCase& c = GetParam();
+  TempDir dir;
+  const fs::path folder = dir.path() / "data";
+  fs::create_directory(folder);
+  const fs::path file = folder / "settings.sqlite3";
+  makeStore(file, 3);
+  const std::string bytes = readBytes(file);
+  ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), c.dirMode), 0);
+
+  const auto [code, note] = runUnprivileged([&](std::string& out) {
+    std::vector<std::string> lines;
+    engine::setLogToStderr(false);
+    engine::setLogSink([&](std::string_view line) { lines.emplace_back(line); });
+    SettingsStore store = SettingsStore::open(file);
+    out = lines.empty() ? std::string("no log line") : lines.front();
+    if (lines.size() != 1) return 10;
+    if (!store.isValid()) return 11;
+    switch (c.outcome) {
+      case Outcome::MovedAsideNewFile:
+        if (store.isInMemory() || store.asidePath().empty()) return 12;
+        if (!store.allRecords().empty()) return 13;
+        out += "\n" + store.asidePath().string();
+        break;
+      case Outcome::LeftInPlaceEmptyMemory:
+        if (!store.isInMemory() || !store.asidePath().empty()) return 14;
+        if (!store.allRecords().empty()) return 15;
+        break;
+      case Outcome::LeftInPlaceCopiedToMemory:
+        if (!store.isInMemory() || !store.asidePath().empty()) return 16;
+        if (store.getInt("Orvik_TotalCoins") != 1234 || store.getText("key1").size() != 200)
+          return 17;
+        break;
+    }
+    store.setInt("Orvik_TotalCoins", 77);
+    if (store.getInt("Orvik_TotalCoins") != 77) return 18;
+    return 0;
+  });
+  ASSERT_EQ(code, 0) << note;
+
+  ::chmod(folder.c_str(), 0755);
+  if (c.outcome == Outcome::MovedAsideNewFile) {
+    const fs::path aside = note.substr(note.find('\n') + 1);
+    ::chmod(aside.c_str(), 0600);
+    EXPECT_EQ(readBytes(aside), bytes) << aside;
+    ::chmod(file.c_str(), 0600);
+    SettingsStore fresh = SettingsStore::open(file);
+    EXPECT_EQ(fresh.getInt("Orvik_TotalCoins"), 77) << "the new store holds the child's write";
+    EXPECT_EQ(fresh.allRecords().size(), 1u);
+  } else {
+    struct stat st{};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.fileMode);
+    ::chmod(file.c_str(), 0600);
+    EXPECT_EQ(readBytes(file), bytes);
+    for (const auto& e : fs::directory_iterator(folder))
+      EXPECT_EQ(e.path().filename().string().find("unreadable"), std::string::npos) << e.path();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsStoreCases, SettingsStorePermission,
+    testing::Values(
+        PermissionCase{"UnreadableFileInWritableFolder", 0000, 0777, Outcome::MovedAsideNewFile},
+        PermissionCase{"UnreadableFileInClosedFolder", 0000, 0555, Outcome::LeftInPlaceEmptyMemory},
+        PermissionCase{"ReadOnlyFile", 0444, 0777, Outcome::LeftInPlaceCopiedToMemory}),
+    [](const testing::TestParamInfo<PermissionCase>& p) {
+      return std::string(p.param.name);
+    });
+
+// --- no file at all ---------------------------------------------------------------------------
+
+TEST(SettingsStore, FallsBackToMemoryWhenNoFileCanBeMade) {
+  TempDir dir;
+  writeBytes(dir.path() / "blocker", "a file where a folder should be");
+  const struct {
+    const char* name;
+    fs::path file;
+  } cases[] = {
+      {"folder is a file", dir.path() / "blocker" / "settings.sqlite3"},
+      {"no path", fs::path()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    SettingsStore store = SettingsStore::open(c.file);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find(c.file.string()), std::string::npos) << log.lines[0];
+    EXPECT_TRUE(store.isInMemory());
+    store.setInt("k", 4);
+    store.setText("k", "four");
+    EXPECT_EQ(store.getInt("k"), 4);
+    EXPECT_EQ(store.getText("k"), "four");
+    store.checkpoint();
+    EXPECT_EQ(log.lines.size(), 1u);
+  }
+  EXPECT_EQ(readBytes(dir.path() / "blocker"), "a file where a folder should be");
+}
+
+// --- the process-wide store and the write observer ---------------------------------------------
+
+TEST(SettingsStore, CurrentFollowsTheStoreObjectAndNeverDangles) {
+  SettingsStore first = SettingsStore::inMemory();
+  SettingsStore::setCurrent(&first);
+  {
+    SettingsStore moved = std::move(first);
+    EXPECT_EQ(SettingsStore::current(), &moved);
+    moved.setInt("k", 1);
+    EXPECT_EQ(SettingsStore::current()->getInt("k"), 1);
+    EXPECT_FALSE(first.isValid());
+  }
+  EXPECT_EQ(SettingsStore::current(), nullptr);
+}
+
+TEST(SettingsStore, WriteObserverSeesEveryWrite) {
+  SettingsStore store = SettingsStore::inMemory();
+  std::vector<std::string> seen;
+  store.setWriteObserver([&](const RecordWrite& w) {
+    switch (w.op) {
+      case RecordWrite::Op::SetInt:
+        seen.push_back(std::string(w.key) + "=int:" + std::to_string(w.intValue));
+        break;
+      case RecordWrite::Op::SetText:
+        seen.push_back(std::string(w.key) + "=text:" + std::string(w.textValue));
+        break;
+      case RecordWrite::Op::DeleteAll:
+        seen.push_back("deleteAll");
+        break;
+    }
+  });
+  store.setInt("Orvik_TotalCoins", 12);
+  store.setText("NO", "YES");
+  store.getInt("Orvik_TotalCoins");
+  store.deleteAll();
+  EXPECT_EQ(seen, (std::vector<std::string>{"Orvik_TotalCoins=int:12", "NO=text:YES",
+                                            "deleteAll"}));
+}
+
+// --- where the store lives ------------------------------------------------------------------
+
+TEST(SettingsStore, DefaultDataDirFollowsXdgThenHome) {
+  const auto saved = [](const char* name) -> std::optional<std::string> {
+    const char* v = std::getenv(name);
+    return v != nullptr ? std::optional<std::string>(v) : std::nullopt;
+  };
+  const std::optional<std::string> xdg = saved("XDG_DATA_HOME");
+  const std::optional<std::string> home = saved("HOME");
+  const struct {
+    const char* xdg;  // nullptr: unset
+    const char* home;
+    const char* expected;
+  } cases[] = {
+      {"/x/data", "/h", "/x/data/laneshift"},
+      {nullptr, "/h", "/h/.local/share/laneshift"},
+      {"", "/h", "/h/.local/share/laneshift"},
+      {"relative/data", "/h", "/h/.local/share/laneshift"},
+  };
+  for (const auto& c : cases) {
+    if (c.xdg != nullptr)
+      ::setenv("XDG_DATA_HOME", c.xdg, 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", c.home, 1);
+    EXPECT_EQ(SettingsStore::defaultDataDir(), fs::path(c.expected))
+        << (c.xdg != nullptr ? c.xdg : "(unset)");
+  }
+  if (xdg) ::setenv("XDG_DATA_HOME", xdg->c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
+  if (home) ::setenv("HOME", home->c_str(), 1); else ::unsetenv("HOME");
+}
+
+}  // namespace
