@@ -88,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"UnknownOption", "--warp 9", "", "unknown option '--warp'"},
         Refusal{"UnknownScene", "--scene Nowhere", "", "unknown scene 'Nowhere'"},
         Refusal{"UnknownSetClass", "--set Nobody.speed=3", "", "unknown class 'Nobody'"},
-        Refusal{"UnknownSetField", "--set SandboxMover.warp=3", "", "unknown field 'warp'"},
-        Refusal{"BadSetValue", "--set SandboxMover.speed=fast", "", "bad value 'fast'"},
+        Refusal{"UnknownSetField", "--set TileManager.warp=3", "", "unknown field 'warp'"},
+        Refusal{"BadSetValue", "--set TileManager.normalspeed=fast", "", "bad value 'fast'"},
         Refusal{"BadScriptLine", "--script DIR/script.txt", "10 swipe up\n# fine\n20 jump\n", "script line 3"},
         Refusal{"MissingScript", "--script DIR/none.txt", "", "cannot read script"},
         Refusal{"DataDirIsAFile", "--data-dir DIR/script.txt", "a file\n", "unusable data directory"}),
@@ -102,8 +102,9 @@ TEST(Runner, RunsTenThousandFramesAndWritesATrace) {
                                  (dir.path() / "data").string());
   ASSERT_EQ(o.status, 0) << o.err;
   const std::string t = readFile(trace);
-  EXPECT_EQ(lineCount(t), 10000 + 2) << "a frame line per frame, the seed's log line and the scene event";
-  EXPECT_NE(t.find("{\"f\":10000,\"t\":166.66666666666666,\"ts\":1,\"scene\":\"Sandbox\""), std::string::npos);
+  EXPECT_GE(lineCount(t), 10000 + 2) << "a frame line per frame, the seed's log line, the scene event, the run's events";
+  EXPECT_NE(t.find("{\"f\":10000,\"t\":166.66666666666666,\"ts\":1,\"scene\":\"Game2\""), std::string::npos)
+      << "the run scene is the headless default";
   EXPECT_EQ(t.find("{\"f\":10001"), std::string::npos);
 }
 
@@ -124,7 +125,7 @@ TEST(Runner, SameSeedScriptAndRecordsGiveTheSameTraceByteForByte) {
   const std::string c = traceOf("c", 12);
   EXPECT_FALSE(a.empty());
   EXPECT_EQ(a, b);
-  EXPECT_NE(a, c) << "the seed reaches the game: crates land in other lanes";
+  EXPECT_NE(a, c) << "the seed reaches the game: coins and cubes take other lanes";
   EXPECT_NE(a.find("\"ev\":\"record\",\"key\":\"Orvik_TotalCoins\",\"value\":5"), std::string::npos);
   EXPECT_NE(a.find("\"ev\":\"log\",\"text\":\"click: no active button named 'Nothing'\""), std::string::npos);
 }

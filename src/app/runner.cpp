@@ -1,5 +1,7 @@
 #include "app/runner.h"
 
+#include "app/window.h"
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -7,8 +9,12 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/audio/audio_system.h"
+#include "engine/audio/null_audio_backend.h"
+#include "engine/audio/sdl_audio_backend.h"
 #include "engine/json_writer.h"
 #include "engine/log.h"
+#include "game/content/music.h"
 #include "game/game.h"
 #include "platform/network.h"
 
@@ -119,16 +125,42 @@ bool Runner::setUp(const Options& options, std::string& error) {
   frameLimit_ = options.frames;
   secondsLimit_ = options.seconds;
   if (!options.headless) {
-    // The window backend comes with the drawing layer; until then a play session runs the same
-    // game headless at the real pace, for 30 s unless told otherwise, and prints a summary.
-    engine::log("no window backend in this build yet: running headless at 60 frames a second");
+    // Play mode: frames of 1/60 s, paced by the window unless --unpaced.
     frameSeconds_ = 1.0 / 60.0;
-    paced_ = !options.unpaced;
-    if (!frameLimit_ && !secondsLimit_) secondsLimit_ = 30.0;
+    WindowSettings ws;
+    ws.paced = !options.unpaced;
+    ws.frameSeconds = frameSeconds_;
+    ws.screenshots = options.screenshots;
+    std::string whyNot;
+    window_ = Window::open(ws, whyNot);
+    if (window_ && !window_->attachRenderer(app, whyNot)) window_.reset();
+    if (window_) {
+      engine::log("window: " + window_->rendererName());
+    } else {
+      // Nothing to show the game on: the same game runs headless at the real pace under the
+      // autopilot, for 30 s unless told otherwise, and prints a summary instead of failing.
+      const bool defaultLength = !frameLimit_ && !secondsLimit_;
+      if (defaultLength) secondsLimit_ = 30.0;
+      engine::log(whyNot + ": running the headless autopilot demo" + (defaultLength ? " for 30 s" : "") + " instead");
+      paced_ = !options.unpaced;
+      options_.bot = true;
+    }
   }
-  if (options.bot) engine::log("--bot: this build has no autopilot yet; the run goes unsteered");
+  if (options_.bot) engine::log("--bot: this build has no autopilot yet; the run goes unsteered");
   if (options.character) engine::log("--character: this build has no characters yet");
-  if (!options.screenshots.empty()) engine::log("--screenshot: this build draws nothing yet; no picture is written");
+  if (!options.screenshots.empty() && !window_) {
+    engine::log("--screenshot: nothing is drawn without a window (SDL_VIDEODRIVER=offscreen draws without a display); no picture is written");
+  }
+
+  // Sound: the device only with a window; headless runs never open one (the trace records what
+  // the sound board plays).
+  game::content::prepareIngameMusic();
+  if (window_) {
+    app.addSystem(std::make_unique<engine::AudioSystem>(engine::openSdlAudio()));
+  } else {
+    app.addSystem(std::make_unique<engine::AudioSystem>(
+        std::make_unique<engine::NullAudioBackend>(engine::NullAudioBackend::Recording::Off)));
+  }
 
   const std::string scene = options.scene ? *options.scene : game::defaultHeadlessScene();
   if (!app.hasScene(scene)) {
@@ -146,8 +178,11 @@ bool Runner::step() {
   if (frameLimit_ && static_cast<std::int64_t>(app.time().frameCount) >= *frameLimit_) return false;
   if (secondsLimit_ && app.time().realtimeSinceStartup + 1e-9 >= *secondsLimit_) return false;
   const auto started = std::chrono::steady_clock::now();
+  if (window_) window_->pollEvents(app);
   app.runFrame(frameSeconds_);
-  if (paced_) {
+  if (window_) {
+    window_->endFrame(app);  // screenshots, present, pacing
+  } else if (paced_) {
     std::this_thread::sleep_until(started + std::chrono::duration<double>(frameSeconds_));
   }
   return !app.quitRequested();
@@ -159,6 +194,7 @@ int Runner::run() {
   if (!options_.headless) {
     std::printf("ran %llu frames (%.1f s of game time) in scene '%s'\n",
                 static_cast<unsigned long long>(app_->time().frameCount), app_->time().time, app_->activeSceneName().c_str());
+    if (window_) std::printf("%s\n", window_->summary().c_str());
   }
   finish();
   return 0;

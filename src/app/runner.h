@@ -13,6 +13,8 @@
 
 namespace app {
 
+class Window;
+
 class Runner {
  public:
   Runner();
@@ -36,6 +38,7 @@ class Runner {
   std::string dumpRecords() const;
 
   Options options_;
+  std::unique_ptr<Window> window_;  // declared before the app: outlives it, so GL goes last
   std::unique_ptr<engine::App> app_;
   platform::SettingsStore store_;
   std::unique_ptr<ScriptPlayer> script_;

@@ -27,7 +27,14 @@ bool Trace::open(const std::string& path, std::string& error) {
   return true;
 }
 
+void Trace::openInMemory() {
+  close();
+  inMemory_ = true;
+  captured_.clear();
+}
+
 void Trace::close() {
+  inMemory_ = false;
   if (!file_) return;
   if (ownsFile_) {
     std::fclose(file_);
@@ -39,7 +46,7 @@ void Trace::close() {
 }
 
 JsonWriter* Trace::beginEvent(std::string_view ev) {
-  if (!file_) return nullptr;
+  if (!isOpen()) return nullptr;
   if (inEvent_) endEvent();  // a forgotten endEvent must not glue two lines together
   inEvent_ = true;
   line_.clear();
@@ -50,7 +57,7 @@ JsonWriter* Trace::beginEvent(std::string_view ev) {
 }
 
 void Trace::endEvent() {
-  if (!file_ || !inEvent_) return;
+  if (!isOpen() || !inEvent_) return;
   inEvent_ = false;
   line_.endObject();
   flushLine();
@@ -76,7 +83,7 @@ void Trace::removeSection(std::string_view key) {
 }
 
 void Trace::frameLine(std::string_view sceneName) {
-  if (!file_ || !time_) return;
+  if (!isOpen() || !time_) return;
   if (time_->frameCount % static_cast<std::uint64_t>(every_) != 0) return;
   line_.clear();
   line_.beginObject();
@@ -95,6 +102,11 @@ void Trace::frameLine(std::string_view sceneName) {
 
 void Trace::flushLine() {
   const std::string& s = line_.str();
+  if (inMemory_) {
+    captured_ += s;
+    captured_ += '\n';
+    return;
+  }
   std::fwrite(s.data(), 1, s.size(), file_);
   std::fputc('\n', file_);
 }

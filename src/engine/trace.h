@@ -24,8 +24,11 @@ class Trace {
 
   // "-" writes standard output. On failure returns false and fills `error`.
   bool open(const std::string& path, std::string& error);
+  // Keeps the lines in memory instead of a file, for tests that read the run's events.
+  void openInMemory();
+  const std::string& captured() const { return captured_; }
   void close();
-  bool isOpen() const { return file_ != nullptr; }
+  bool isOpen() const { return file_ != nullptr || inMemory_; }
   void setEvery(int k) { every_ = k < 1 ? 1 : k; }
   void setClock(const Time* time) { time_ = time; }
 
@@ -53,6 +56,8 @@ class Trace {
 
   std::FILE* file_ = nullptr;
   bool ownsFile_ = false;
+  bool inMemory_ = false;
+  std::string captured_;
   int every_ = 1;
   const Time* time_ = nullptr;
   JsonWriter line_;

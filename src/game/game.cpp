@@ -1,14 +1,41 @@
 #include "game/game.h"
 
 #include "engine/app.h"
+#include "engine/physics/physics_world.h"
+#include "game/menus/ui_manager.h"
+#include "game/player/jump_script.h"
+#include "game/run_interface/save_me_script.h"
+#include "game/scenes/game2_scene.h"
+#include "game/scenes/layers.h"
 #include "game/scenes/sandbox_scene.h"
+#include "game/services/audio_manager.h"
+#include "game/track/object_pool.h"
+#include "game/track/tile_components.h"
+#include "game/track/tile_manager.h"
 
 namespace game {
+namespace {
+void resetGameStatics() {
+  ObjectPoolManager::resetStatics();
+  ObjectPoolsInitializers::resetStatics();
+  TileManager::resetStatics();
+  Platform_Movement::resetStatics();
+  JumpScript::resetStatics();
+  UIManager::resetStatics();
+  AudioManager::resetStatics();
+  SaveMEScript::resetStatics();
+}
+}  // namespace
 
 void registerGame(engine::App& app) {
+  engine::App::addStaticReset(&resetGameStatics);
+  resetGameStatics();
+  auto& physics = app.addSystem(std::make_unique<engine::PhysicsWorld>());
+  layers::configure(physics);
   scenes::registerSandbox(app);
+  scenes::registerGame2(app);
 }
 
-const char* defaultHeadlessScene() { return "Sandbox"; }
+const char* defaultHeadlessScene() { return "Game2"; }
 
 }  // namespace game

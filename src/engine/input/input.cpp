@@ -10,7 +10,28 @@ constexpr std::string_view kKeyNames[] = {
     "left", "right", "space", "enter", "escape", "backspace", "tab", "f1", "f2", "f3", "f4", "f5", "f6",
     "f7", "f8", "f9", "f10", "f11", "f12"};
 static_assert(std::size(kKeyNames) == static_cast<std::size_t>(Key::Count));
+
+constexpr std::string_view kPadNames[] = {"a",      "b",        "x",        "y",         "back",    "start",
+                                          "leftshoulder", "rightshoulder", "dpadup", "dpaddown", "dpadleft", "dpadright",
+                                          "stickup", "stickdown", "stickleft", "stickright"};
+static_assert(std::size(kPadNames) == static_cast<std::size_t>(GamepadButton::Count));
+
+// The stick buttons' hysteresis: pressed past the first, released under the second.
+constexpr float kStickPress = 0.6F;
+constexpr float kStickRelease = 0.4F;
 }  // namespace
+
+GamepadButton gamepadButtonFromName(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(kPadNames); ++i) {
+    if (kPadNames[i] == name) return static_cast<GamepadButton>(i);
+  }
+  return GamepadButton::Count;
+}
+
+std::string_view gamepadButtonName(GamepadButton button) {
+  const auto i = static_cast<std::size_t>(button);
+  return i < std::size(kPadNames) ? kPadNames[i] : "none";
+}
 
 Key keyFromName(std::string_view name) {
   for (std::size_t i = 1; i < std::size(kKeyNames); ++i) {
@@ -32,6 +53,38 @@ void Input::mouseMoved(glm::vec2 p) { queue_.push_back({EventKind::MouseMove, 0,
 void Input::mouseReleased(int button, glm::vec2 p) { queue_.push_back({EventKind::MouseUp, button, p}); }
 void Input::keyPressed(Key k) { queue_.push_back({EventKind::KeyDown, static_cast<int>(k), {}}); }
 void Input::keyReleased(Key k) { queue_.push_back({EventKind::KeyUp, static_cast<int>(k), {}}); }
+void Input::gamepadButtonPressed(GamepadButton b) { queue_.push_back({EventKind::PadDown, static_cast<int>(b), {}}); }
+void Input::gamepadButtonReleased(GamepadButton b) { queue_.push_back({EventKind::PadUp, static_cast<int>(b), {}}); }
+void Input::gamepadStickMoved(glm::vec2 value) { queue_.push_back({EventKind::PadStick, 0, value}); }
+
+void Input::setGamepadConnected(bool connected) {
+  padConnected_ = connected;
+  if (connected) return;
+  for (std::size_t i = 0; i < kPadButtons; ++i) {
+    if (padHeld_[i]) gamepadButtonReleased(static_cast<GamepadButton>(i));
+  }
+  gamepadStickMoved(glm::vec2(0.0F));
+}
+
+void Input::padSet(std::size_t i, bool held) {
+  if (i >= kPadButtons) return;
+  if (held && !padHeld_[i]) padDown_[i] = true;
+  if (!held && padHeld_[i]) padUp_[i] = true;
+  padHeld_[i] = held;
+}
+
+void Input::applyStick(glm::vec2 v) {
+  padStick_ = glm::clamp(v, glm::vec2(-1.0F), glm::vec2(1.0F));
+  const auto follow = [this](GamepadButton b, float amount) {
+    const std::size_t i = padIdx(b);
+    if (!padHeld_[i] && amount > kStickPress) padSet(i, true);
+    if (padHeld_[i] && amount < kStickRelease) padSet(i, false);
+  };
+  follow(GamepadButton::StickUp, padStick_.y);
+  follow(GamepadButton::StickDown, -padStick_.y);
+  follow(GamepadButton::StickLeft, -padStick_.x);
+  follow(GamepadButton::StickRight, padStick_.x);
+}
 
 Touch* Input::findTouch(int finger) {
   for (Touch& t : touches_) {
@@ -51,6 +104,8 @@ void Input::beginFrame() {
   mouseUp_.fill(false);
   down_.fill(false);
   up_.fill(false);
+  padDown_.fill(false);
+  padUp_.fill(false);
   applyQueued();
 }
 
@@ -107,6 +162,9 @@ void Input::applyQueued() {
         if (k < kKeys) held_[k] = false;
         break;
       }
+      case EventKind::PadDown: padSet(static_cast<std::size_t>(e.id), true); break;
+      case EventKind::PadUp: padSet(static_cast<std::size_t>(e.id), false); break;
+      case EventKind::PadStick: applyStick(e.position); break;
     }
   }
   queue_.clear();

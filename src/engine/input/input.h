@@ -34,6 +34,20 @@ enum class Key : std::uint8_t {
 Key keyFromName(std::string_view name);
 std::string_view keyName(Key key);
 
+// One game controller (the first one plugged in), in the usual layout: A at the bottom of the
+// face buttons. StickUp..StickRight act as buttons for the left stick: pressed once it is pushed
+// past 0.6 that way, released when it falls back under 0.4, so a flick reads like a d-pad press.
+enum class GamepadButton : std::uint8_t {
+  A, B, X, Y, Back, Start, LeftShoulder, RightShoulder,
+  DpadUp, DpadDown, DpadLeft, DpadRight,
+  StickUp, StickDown, StickLeft, StickRight,
+  Count
+};
+
+// "a", "back", "dpadup", "stickleft"...; Count for a name we do not know.
+GamepadButton gamepadButtonFromName(std::string_view name);
+std::string_view gamepadButtonName(GamepadButton button);
+
 class Input {
  public:
   static constexpr int kMouseButtons = 3;
@@ -53,6 +67,11 @@ class Input {
   glm::vec3 acceleration() const { return acceleration_; }
   float dpi() const { return dpi_; }  // 0 when the platform does not know
   glm::vec2 screenSize() const { return screenSize_; }
+  bool gamepadConnected() const { return padConnected_; }
+  bool gamepadButton(GamepadButton b) const { return padValid(b) && padHeld_[padIdx(b)]; }
+  bool gamepadButtonDown(GamepadButton b) const { return padValid(b) && padDown_[padIdx(b)]; }
+  bool gamepadButtonUp(GamepadButton b) const { return padValid(b) && padUp_[padIdx(b)]; }
+  glm::vec2 gamepadLeftStick() const { return padStick_; }  // -1..1 each, y up
 
   // ---- feeding (devices and the script); applied by the next beginFrame() ----
   void touchBegan(int finger, glm::vec2 position);
@@ -66,6 +85,10 @@ class Input {
   void setAcceleration(glm::vec3 a) { acceleration_ = a; }
   void setDpi(float dpi) { dpi_ = dpi; }
   void setScreenSize(glm::vec2 size) { screenSize_ = size; }
+  void gamepadButtonPressed(GamepadButton b);
+  void gamepadButtonReleased(GamepadButton b);
+  void gamepadStickMoved(glm::vec2 value);  // the stick buttons follow (see GamepadButton)
+  void setGamepadConnected(bool connected);  // disconnecting releases everything
 
   // Step 1 of a frame: last frame's edges end, queued events take effect.
   void beginFrame();
@@ -74,7 +97,7 @@ class Input {
   void applyQueued();
 
  private:
-  enum class EventKind : std::uint8_t { TouchBegan, TouchMoved, TouchEnded, MouseDown, MouseMove, MouseUp, KeyDown, KeyUp };
+  enum class EventKind : std::uint8_t { TouchBegan, TouchMoved, TouchEnded, MouseDown, MouseMove, MouseUp, KeyDown, KeyUp, PadDown, PadUp, PadStick };
   struct Event {
     EventKind kind;
     int id;
@@ -83,6 +106,10 @@ class Input {
   static bool valid(int button) { return button >= 0 && button < kMouseButtons; }
   static std::size_t idx(int button) { return static_cast<std::size_t>(button); }
   Touch* findTouch(int finger);
+  static bool padValid(GamepadButton b) { return b < GamepadButton::Count; }
+  static std::size_t padIdx(GamepadButton b) { return static_cast<std::size_t>(b); }
+  void padSet(std::size_t index, bool held);
+  void applyStick(glm::vec2 value);
 
   std::vector<Event> queue_;
   std::vector<Touch> touches_;
@@ -93,6 +120,10 @@ class Input {
   glm::vec3 acceleration_{0.0F, -1.0F, 0.0F};
   float dpi_ = 0.0F;
   glm::vec2 screenSize_{1280.0F, 720.0F};
+  static constexpr std::size_t kPadButtons = static_cast<std::size_t>(GamepadButton::Count);
+  std::array<bool, kPadButtons> padHeld_{}, padDown_{}, padUp_{};
+  glm::vec2 padStick_{0.0F};
+  bool padConnected_ = false;
 };
 
 }  // namespace engine

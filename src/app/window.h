@@ -1,0 +1,96 @@
+#pragma once
+// The desktop window: SDL2 with an OpenGL 3.3 core context, resizable, F11 for full screen.
+// Each frame the runner calls pollEvents() before the app's frame (SDL events become the app's
+// input: touches, mouse, keys, the back key, one game controller, the screen size and dots per
+// inch) and endFrame() after it (screenshots that are due, present, then pacing to the frame
+// rate unless unpaced). It also keeps the frame figures printed at the end of a run.
+//
+// Without a display a player could see (no X or Wayland server, so SDL would fall back to its
+// offscreen driver) open() refuses with the reason; SDL_VIDEODRIVER=offscreen set on purpose
+// draws offscreen through EGL, which is how the render test and screenshots run without X.
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "app/options.h"
+
+namespace engine {
+class App;
+}
+
+namespace app {
+
+struct WindowSettings {
+  int width = 1280;
+  int height = 720;
+  bool paced = true;
+  double frameSeconds = 1.0 / 60.0;
+  std::vector<ScreenshotOption> screenshots;
+  std::string title = "Laneshift";
+};
+
+class Window {
+ public:
+  // Null and a one-line reason when there is no display, no GL 3.3 context or no usable driver.
+  static std::unique_ptr<Window> open(const WindowSettings& settings, std::string& whyNot);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Gives the app the drawing system with the GL backend on this window's context. False with a
+  // reason when the backend cannot be built.
+  bool attachRenderer(engine::App& app, std::string& whyNot);
+  void pollEvents(engine::App& app);
+  void endFrame(engine::App& app);
+
+  glm::ivec2 drawableSize() const { return drawable_; }
+  // The frame as drawn so far (call before endFrame presents it), RGBA rows top-down.
+  bool readPixels(std::vector<std::uint8_t>& rgba) const;
+  const std::string& rendererName() const { return rendererName_; }
+  // Frames, rate, 99th-percentile frame time, draw calls, CPU split, peak memory: one line.
+  std::string summary() const;
+
+ private:
+  Window() = default;
+  void updateSize(engine::App& app);
+  int fingerIndex(SDL_FingerID id, bool allocate);
+  void releaseFinger(SDL_FingerID id);
+  glm::vec2 toPixels(float x, float y) const;  // window points to drawable pixels, y up
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  SDL_GameController* pad_ = nullptr;
+  SDL_JoystickID padId_ = -1;
+  bool sdlStarted_ = false;
+  std::vector<std::pair<SDL_FingerID, int>> fingers_;
+  glm::ivec2 drawable_{0};
+  glm::ivec2 windowSize_{0};
+  bool appPausedByUs_ = false;
+  std::string rendererName_;
+  WindowSettings settings_;
+  std::vector<bool> screenshotDone_;
+
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point nextFrame_;
+  Clock::time_point lastFrameEnd_;
+  Clock::time_point pollEnd_;
+  bool timing_ = false;
+  // Frame times in 0.1 ms buckets up to 500 ms, so the percentile needs no memory per frame.
+  static constexpr int kBuckets = 5000;
+  std::vector<std::uint32_t> histogram_ = std::vector<std::uint32_t>(kBuckets + 1, 0);
+  std::uint64_t frames_ = 0;
+  double frameSum_ = 0.0;
+  double simulationSum_ = 0.0;
+  double drawSum_ = 0.0;
+  double presentSum_ = 0.0;
+  double drawCallSum_ = 0.0;
+};
+
+}  // namespace app

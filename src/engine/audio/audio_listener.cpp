@@ -1,0 +1,16 @@
+#include "engine/audio/audio_listener.h"
+
+#include "engine/audio/audio_system.h"
+
+namespace engine {
+
+float AudioListener::volume() {
+  const AudioSystem* s = AudioSystem::current();
+  return s ? s->listenerVolume() : 1.0F;
+}
+
+void AudioListener::setVolume(float volume) {
+  if (AudioSystem* s = AudioSystem::current()) s->setListenerVolume(volume);
+}
+
+}  // namespace engine

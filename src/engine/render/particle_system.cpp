@@ -1,0 +1,218 @@
+#include "engine/render/particle_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/app.h"
+#include "engine/render/live_registry.h"
+
+namespace engine {
+namespace {
+constexpr float kPi = 3.14159265358979323846F;
+constexpr float kGravity = 9.81F;
+
+// Seeds for systems that ask for none: a fixed sequence, so a run draws the same effects
+// every time it runs the same way.
+std::uint32_t nextSeed() {
+  static std::uint32_t counter = 0x9E3779B9U;
+  counter += 0x6D2B79F5U;
+  return counter;
+}
+}  // namespace
+
+ParticleSystem::ParticleSystem(const ParticleSystem& other)
+    : ComponentOf<ParticleSystem>(other),
+      duration(other.duration),
+      loop(other.loop),
+      playOnAwake(other.playOnAwake),
+      startLifetime(other.startLifetime),
+      startSpeed(other.startSpeed),
+      startSize(other.startSize),
+      startColor(other.startColor),
+      gravityModifier(other.gravityModifier),
+      drag(other.drag),
+      simulationSpace(other.simulationSpace),
+      maxParticles(other.maxParticles),
+      stopAction(other.stopAction),
+      seed(other.seed),
+      rateOverTime(other.rateOverTime),
+      bursts(other.bursts),
+      shape(other.shape),
+      shapeRadius(other.shapeRadius),
+      shapeAngle(other.shapeAngle),
+      shapeBoxSize(other.shapeBoxSize),
+      colorOverLifetimeEnd(other.colorOverLifetimeEnd),
+      sizeOverLifetimeEnd(other.sizeOverLifetimeEnd) {}
+
+void ParticleSystem::onCreate() {
+  rng_ = seed != 0 ? seed : nextSeed();
+  particles_.reserve(static_cast<std::size_t>(std::max(maxParticles, 0)));
+}
+
+void ParticleSystem::onEnable() {
+  addLive(liveRegistry().particleSystems, this);
+  if (playOnAwake) {
+    particles_.clear();
+    playing_ = false;
+    play();
+  }
+}
+
+void ParticleSystem::onDisable() { removeLive(liveRegistry().particleSystems, this); }
+
+void ParticleSystem::play() {
+  if (playing_) return;
+  playing_ = true;
+  emitting_ = true;
+  stopPending_ = false;
+  time_ = 0.0F;
+  emitCarry_ = 0.0F;
+  nextBurst_ = 0;
+}
+
+void ParticleSystem::stop(bool clearParticles) {
+  const bool wasPlaying = playing_;
+  playing_ = false;
+  emitting_ = false;
+  if (clearParticles) particles_.clear();
+  if (wasPlaying) stopPending_ = true;
+}
+
+void ParticleSystem::clear() { particles_.clear(); }
+
+void ParticleSystem::emit(int count) { spawn(count); }
+
+float ParticleSystem::random01() {
+  // xorshift32: small, fast and the same everywhere.
+  rng_ ^= rng_ << 13;
+  rng_ ^= rng_ >> 17;
+  rng_ ^= rng_ << 5;
+  return static_cast<float>(rng_ >> 8) * (1.0F / 16777216.0F);
+}
+
+glm::vec3 ParticleSystem::spawnPosition(glm::vec3& direction) {
+  switch (shape) {
+    case ParticleShape::Point: {
+      const float z = random01() * 2.0F - 1.0F;
+      const float a = random01() * 2.0F * kPi;
+      const float r = std::sqrt(std::max(0.0F, 1.0F - z * z));
+      direction = {r * std::cos(a), r * std::sin(a), z};
+      return glm::vec3(0.0F);
+    }
+    case ParticleShape::Sphere:
+    case ParticleShape::Hemisphere: {
+      float z = random01() * 2.0F - 1.0F;
+      if (shape == ParticleShape::Hemisphere) z = std::abs(z);
+      const float a = random01() * 2.0F * kPi;
+      const float r = std::sqrt(std::max(0.0F, 1.0F - z * z));
+      // Hemispheres open upwards (+y), the way dust rises from the ground.
+      direction = shape == ParticleShape::Hemisphere ? glm::vec3(r * std::cos(a), z, r * std::sin(a))
+                                                     : glm::vec3(r * std::cos(a), r * std::sin(a), z);
+      return direction * shapeRadius * std::cbrt(random01());
+    }
+    case ParticleShape::Cone: {
+      const float a = random01() * 2.0F * kPi;
+      const float r = std::sqrt(random01());
+      const glm::vec2 disc(std::cos(a) * r, std::sin(a) * r);
+      const float spread = std::tan(glm::radians(std::clamp(shapeAngle, 0.0F, 89.0F)));
+      direction = glm::normalize(glm::vec3(disc * spread, 1.0F));
+      return glm::vec3(disc * shapeRadius, 0.0F);
+    }
+    case ParticleShape::Box:
+      direction = {0.0F, 0.0F, 1.0F};
+      return (glm::vec3(random01(), random01(), random01()) - 0.5F) * shapeBoxSize;
+    case ParticleShape::Circle: {
+      const float a = random01() * 2.0F * kPi;
+      const float r = std::sqrt(random01());
+      direction = {std::cos(a), std::sin(a), 0.0F};
+      return direction * r * shapeRadius;
+    }
+  }
+  direction = {0.0F, 0.0F, 1.0F};
+  return glm::vec3(0.0F);
+}
+
+void ParticleSystem::spawn(int count) {
+  const std::size_t cap = static_cast<std::size_t>(std::max(maxParticles, 0));
+  const bool world = simulationSpace == SimulationSpace::World;
+  glm::mat4 placement(1.0F);
+  if (world) placement = transform().worldMatrix();
+  for (int i = 0; i < count && particles_.size() < cap; ++i) {
+    Particle p;
+    glm::vec3 dir(0.0F, 0.0F, 1.0F);
+    const glm::vec3 local = spawnPosition(dir);
+    const float speed = startSpeed.min + (startSpeed.max - startSpeed.min) * random01();
+    p.lifetime = std::max(startLifetime.min + (startLifetime.max - startLifetime.min) * random01(), 1e-4F);
+    p.size = startSize.min + (startSize.max - startSize.min) * random01();
+    p.color = startColor;
+    if (world) {
+      p.position = glm::vec3(placement * glm::vec4(local, 1.0F));
+      p.velocity = glm::vec3(placement * glm::vec4(dir * speed, 0.0F));
+    } else {
+      p.position = local;
+      p.velocity = dir * speed;
+    }
+    particles_.push_back(p);
+  }
+}
+
+void ParticleSystem::simulate(float dt) {
+  if (dt < 0.0F) dt = 0.0F;
+  if (emitting_) {
+    const float before = time_;
+    time_ += dt;
+    const float end = loop ? time_ : std::min(time_, duration);
+    // Bursts whose time falls inside this step (a burst at 0 fires on the first step).
+    while (nextBurst_ < bursts.size() && bursts[nextBurst_].time <= end) {
+      spawn(bursts[nextBurst_].count);
+      ++nextBurst_;
+    }
+    emitCarry_ += rateOverTime * (end - std::min(before, end));
+    const int n = static_cast<int>(emitCarry_);
+    emitCarry_ -= static_cast<float>(n);
+    spawn(n);
+    if (loop && duration > 0.0F && time_ >= duration) {
+      time_ = std::fmod(time_, duration);
+      nextBurst_ = 0;
+      while (nextBurst_ < bursts.size() && bursts[nextBurst_].time < time_) spawn(bursts[nextBurst_++].count);
+    } else if (!loop && time_ >= duration) {
+      emitting_ = false;
+    }
+  }
+  const float g = gravityModifier * kGravity * dt;
+  const float keep = std::max(0.0F, 1.0F - drag * dt);
+  std::size_t w = 0;
+  for (std::size_t r = 0; r < particles_.size(); ++r) {
+    Particle p = particles_[r];
+    p.age += dt;
+    if (p.age >= p.lifetime) continue;
+    p.velocity.y -= g;
+    p.velocity *= keep;
+    p.position += p.velocity * dt;
+    particles_[w++] = p;
+  }
+  particles_.resize(w);
+  // A non-looping system ends by itself once it has emitted everything and the last particle died.
+  if (playing_ && !emitting_ && particles_.empty()) {
+    playing_ = false;
+    stopPending_ = true;
+  }
+  if (stopPending_ && !playing_ && particles_.empty()) {
+    stopPending_ = false;
+    if (stopAction == StopAction::Destroy) {
+      App::current().destroy(gameObject());
+    } else if (stopAction == StopAction::Disable) {
+      gameObject().setActive(false);
+    }
+  }
+}
+
+void ParticleSystem::onAfterFrame() { simulate(App::current().time().deltaTime); }
+
+ParticleSystem& addParticleSystem(GameObject& object, std::shared_ptr<Material> material) {
+  auto& renderer = object.addComponent<ParticleSystemRenderer>();
+  renderer.setSharedMaterial(material ? std::move(material) : Material::create(Shader::Particle));
+  return object.addComponent<ParticleSystem>();
+}
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#pragma once
+// Renderers: the components that put something on screen. A renderer draws while it is enabled
+// and its object is active; switching it off (setEnabled(false)) hides the object and keeps
+// everything else (bodies, children) as it is.
+//
+// Materials: sharedMaterial() is the material that every renderer given it draws with;
+// material() is this renderer's own copy, made from the shared one on first use, so writing its
+// colour or texture changes only this object. Cloning an object whose renderer has its own copy
+// gives the clone a separate copy.
+#include <memory>
+
+#include "engine/component.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/sprite.h"
+
+namespace engine {
+
+class Renderer : public Component {
+ public:
+  // Null draws with the backend's default (white, lit).
+  const std::shared_ptr<Material>& sharedMaterial() const { return material_; }
+  // Drops this renderer's own copy, if any.
+  void setSharedMaterial(std::shared_ptr<Material> material);
+  // This renderer's own material; valid until the renderer is destroyed or given a shared one.
+  Material& material();
+  bool hasOwnMaterial() const { return ownsMaterial_; }
+
+  // Among transparent things at the same distance, higher orders draw later (on top).
+  int sortingOrder = 0;
+
+ protected:
+  Renderer() = default;
+  Renderer(const Renderer& other);
+
+ private:
+  std::shared_ptr<Material> material_;
+  bool ownsMaterial_ = false;
+};
+
+template <class T>
+class RendererOf : public Renderer {
+ protected:
+  RendererOf() = default;
+  RendererOf(const RendererOf&) = default;
+
+ private:
+  std::unique_ptr<Component> cloneComponent() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
+};
+
+// A mesh drawn with one material at the object's world placement. Objects that share mesh,
+// shader and texture are drawn together in one instanced call, whatever their colours.
+class MeshRenderer : public RendererOf<MeshRenderer> {
+ public:
+  MeshRenderer() = default;
+  explicit MeshRenderer(std::shared_ptr<Mesh> drawnMesh, std::shared_ptr<Material> shared = nullptr);
+  MeshRenderer(const MeshRenderer&) = default;
+
+  std::shared_ptr<Mesh> mesh;  // none draws nothing
+
+  void onEnable() override;
+  void onDisable() override;
+};
+
+// A picture in the world, on the object's xy plane, facing -z like a quad; its size is the
+// sprite's pixels / pixelsPerUnit times the object's scale. Alpha-blended, unlit; the material's
+// shader picks Additive when set to it, anything else blends by alpha.
+class SpriteRenderer : public RendererOf<SpriteRenderer> {
+ public:
+  SpriteRenderer() = default;
+  SpriteRenderer(const SpriteRenderer&) = default;
+
+  std::shared_ptr<Sprite> sprite;
+  Color color{1.0F};
+  bool flipX = false;
+  bool flipY = false;
+
+  void onEnable() override;
+  void onDisable() override;
+};
+
+}  // namespace engine

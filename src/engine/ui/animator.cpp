@@ -1,0 +1,304 @@
+#include "engine/ui/animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/app.h"
+#include "engine/log.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+
+glm::vec4 AnimationTrack::sample(float t) const {
+  if (keys.empty()) return glm::vec4(0.0F);
+  if (t <= keys.front().time) return keys.front().value;
+  if (t >= keys.back().time) return keys.back().value;
+  auto hi = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
+  auto lo = hi - 1;
+  const float span = hi->time - lo->time;
+  const float f = span > 0.0F ? (t - lo->time) / span : 1.0F;
+  return lo->value + (hi->value - lo->value) * f;
+}
+
+AnimationClip& AnimationClip::track(std::string path, AnimatedProperty property, std::vector<Keyframe> keys) {
+  tracks.push_back({std::move(path), property, std::move(keys)});
+  return *this;
+}
+
+AnimationClip& AnimationClip::event(float time, std::string function, std::string text) {
+  events.push_back({time, std::move(function), std::move(text)});
+  std::stable_sort(events.begin(), events.end(), [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+  return *this;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controller
+
+int AnimatorController::addState(std::string name, std::shared_ptr<const AnimationClip> clip, float speed) {
+  states_.push_back({std::move(name), std::move(clip), speed});
+  return static_cast<int>(states_.size()) - 1;
+}
+
+int AnimatorController::addTrigger(std::string name) {
+  const int known = triggerIndex(name);
+  if (known >= 0) return known;
+  triggers_.push_back(std::move(name));
+  return static_cast<int>(triggers_.size()) - 1;
+}
+
+void AnimatorController::addTransition(std::string_view from, std::string_view to, std::initializer_list<std::string_view> triggers) {
+  AnimatorTransition t;
+  t.from = from == "*" ? kAnyState : stateIndex(from);
+  t.to = stateIndex(to);
+  if ((from != "*" && t.from < 0) || t.to < 0) {
+    log("animator: transition from '" + std::string(from) + "' to '" + std::string(to) + "' names an unknown state; ignored");
+    return;
+  }
+  for (std::string_view name : triggers) t.triggers.push_back(addTrigger(std::string(name)));
+  transitions_.push_back(std::move(t));
+}
+
+void AnimatorController::addExitTransition(std::string_view from, std::string_view to, float exitTime) {
+  AnimatorTransition t;
+  t.from = stateIndex(from);
+  t.to = stateIndex(to);
+  if (t.from < 0 || t.to < 0) {
+    log("animator: exit transition from '" + std::string(from) + "' to '" + std::string(to) + "' names an unknown state; ignored");
+    return;
+  }
+  t.hasExitTime = true;
+  t.exitTime = exitTime;
+  transitions_.push_back(std::move(t));
+}
+
+int AnimatorController::stateIndex(std::string_view name) const {
+  for (std::size_t i = 0; i < states_.size(); ++i) {
+    if (states_[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int AnimatorController::triggerIndex(std::string_view name) const {
+  for (std::size_t i = 0; i < triggers_.size(); ++i) {
+    if (triggers_[i] == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Animator
+
+Animator::Animator(const Animator& other) : ComponentOf<Animator>(other), controller(other.controller), speed(other.speed) {}
+
+int Animator::triggerOf(std::string_view name, bool warn) {
+  const int i = controller ? controller->triggerIndex(name) : -1;
+  if (i < 0 && warn && std::find(warned_.begin(), warned_.end(), name) == warned_.end()) {
+    warned_.emplace_back(name);
+    log("animator on '" + gameObject().name() + "': no trigger named '" + std::string(name) + "'");
+  }
+  return i;
+}
+
+void Animator::setTrigger(std::string_view name) {
+  const int i = triggerOf(name, true);
+  if (i < 0) return;
+  if (triggerSet_.size() < controller->triggers().size()) triggerSet_.resize(controller->triggers().size(), 0);
+  triggerSet_[static_cast<std::size_t>(i)] = 1;
+}
+
+void Animator::resetTrigger(std::string_view name) {
+  const int i = triggerOf(name, true);
+  if (i >= 0 && static_cast<std::size_t>(i) < triggerSet_.size()) triggerSet_[static_cast<std::size_t>(i)] = 0;
+}
+
+bool Animator::isTriggerSet(std::string_view name) const {
+  const int i = controller ? controller->triggerIndex(name) : -1;
+  return i >= 0 && static_cast<std::size_t>(i) < triggerSet_.size() && triggerSet_[static_cast<std::size_t>(i)] != 0;
+}
+
+const std::string& Animator::currentStateName() const {
+  static const std::string kNone;
+  if (!controller || state_ < 0 || static_cast<std::size_t>(state_) >= controller->states().size()) return kNone;
+  return controller->states()[static_cast<std::size_t>(state_)].name;
+}
+
+float Animator::normalizedTime() const {
+  if (!controller || state_ < 0) return 0.0F;
+  const AnimationClip* clip = controller->states()[static_cast<std::size_t>(state_)].clip.get();
+  if (!clip || clip->length <= 0.0F) return 1.0F;
+  return time_ / clip->length;
+}
+
+void Animator::onEnable() {
+  state_ = -1;
+  time_ = 0.0F;
+  std::fill(triggerSet_.begin(), triggerSet_.end(), std::uint8_t{0});
+}
+
+void Animator::onAfterFrame() { update(App::current().time().deltaTime); }
+
+void Animator::rebind() {
+  targets_.clear();
+  if (!controller || state_ < 0) return;
+  const AnimationClip* clip = controller->states()[static_cast<std::size_t>(state_)].clip.get();
+  if (!clip) return;
+  for (const AnimationTrack& track : clip->tracks) {
+    GameObject* o = &gameObject();
+    std::string_view rest = track.path;
+    while (o && !rest.empty()) {
+      const std::size_t slash = rest.find('/');
+      o = o->findChild(rest.substr(0, slash));
+      rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    }
+    targets_.emplace_back(o);
+  }
+}
+
+void Animator::enter(int state) {
+  state_ = state;
+  time_ = 0.0F;
+  rebind();
+  fireEvents(0.0F, 0.0F, true);
+}
+
+void Animator::fireEvents(float from, float to, bool includeFrom) {
+  if (!controller || state_ < 0) return;
+  const std::shared_ptr<const AnimationClip> clip = controller->states()[static_cast<std::size_t>(state_)].clip;
+  if (!clip || clip->events.empty()) return;
+  const Ref<Animator> self(this);
+  const int state = state_;
+  auto fireRange = [&](float a, float b, bool inclusiveA) {
+    for (const AnimationEvent& e : clip->events) {
+      if ((inclusiveA ? e.time >= a : e.time > a) && e.time <= b) {
+        bool delivered = false;
+        // Copy the list: a receiver may add components.
+        std::vector<AnimationEventReceiver*> receivers;
+        for (const auto& c : gameObject().components()) {
+          if (auto* r = dynamic_cast<AnimationEventReceiver*>(c.get()); r && c->isActiveAndEnabled()) receivers.push_back(r);
+        }
+        for (AnimationEventReceiver* r : receivers) {
+          r->onAnimationEvent(e.function, e.text);
+          delivered = true;
+        }
+        if (!delivered) log("animator on '" + gameObject().name() + "': event '" + e.function + "' has no receiver");
+        if (!self || state_ != state) return false;  // a receiver switched us off or away
+      }
+    }
+    return true;
+  };
+  if (!clip->loop || clip->length <= 0.0F) {
+    fireRange(from, std::min(to, clip->length), includeFrom);
+    return;
+  }
+  // Looping: walk the passes over the clip, at most a few per update.
+  float a = std::fmod(from, clip->length);
+  float remaining = to - from;
+  bool inclusive = includeFrom;
+  for (int pass = 0; pass < 4 && remaining >= 0.0F; ++pass) {
+    const float b = std::min(a + remaining, clip->length);
+    if (!fireRange(a, b, inclusive)) return;
+    remaining -= (b - a);
+    if (remaining <= 0.0F) break;
+    a = 0.0F;
+    inclusive = true;
+  }
+}
+
+bool Animator::conditionsHold(const AnimatorTransition& t) const {
+  if (t.triggers.empty() && !t.hasExitTime) return false;
+  for (int trig : t.triggers) {
+    if (static_cast<std::size_t>(trig) >= triggerSet_.size() || triggerSet_[static_cast<std::size_t>(trig)] == 0) return false;
+  }
+  if (t.hasExitTime) {
+    const AnimationClip* clip = controller->states()[static_cast<std::size_t>(state_)].clip.get();
+    const float n = normalizedTime();
+    const bool looping = clip && clip->loop;
+    // A looping clip passes its exit time once per loop.
+    const float within = looping ? n - std::floor(n) : n;
+    if (looping ? (n < 1.0F && within < t.exitTime) : n < t.exitTime) return false;
+  }
+  return true;
+}
+
+void Animator::update(float dt) {
+  if (!controller || controller->states().empty()) return;
+  if (triggerSet_.size() < controller->triggers().size()) triggerSet_.resize(controller->triggers().size(), 0);
+  const Ref<Animator> self(this);
+  if (state_ < 0) {
+    const int def = std::clamp(controller->defaultState, 0, static_cast<int>(controller->states().size()) - 1);
+    enter(def);
+  } else {
+    const float before = time_;
+    time_ += dt * speed * controller->states()[static_cast<std::size_t>(state_)].speed;
+    fireEvents(before, time_, false);
+  }
+  if (!self || state_ < 0) return;
+
+  const auto& all = controller->transitions();
+  const AnimatorTransition* taken = nullptr;
+  for (int pass = 0; pass < 2 && !taken; ++pass) {
+    for (const AnimatorTransition& t : all) {
+      const bool fromHere = pass == 0 ? t.from == kAnyState : t.from == state_;
+      if (fromHere && conditionsHold(t)) {
+        taken = &t;
+        break;
+      }
+    }
+  }
+  if (taken) {
+    for (int trig : taken->triggers) triggerSet_[static_cast<std::size_t>(trig)] = 0;
+    enter(taken->to);
+    if (!self) return;
+  }
+  applyPose();
+}
+
+void Animator::applyPose() {
+  if (!controller || state_ < 0) return;
+  const AnimationClip* clip = controller->states()[static_cast<std::size_t>(state_)].clip.get();
+  if (!clip) return;
+  float t = time_;
+  if (clip->loop && clip->length > 0.0F) {
+    t = std::fmod(t, clip->length);
+  } else {
+    t = std::min(t, clip->length);
+  }
+  for (std::size_t i = 0; i < clip->tracks.size() && i < targets_.size(); ++i) {
+    GameObject* o = targets_[i].get();
+    if (!o) continue;
+    const AnimationTrack& track = clip->tracks[i];
+    const glm::vec4 v = track.sample(t);
+    Transform& tr = o->transform();
+    switch (track.property) {
+      case AnimatedProperty::LocalPosition:
+        if (tr.localPosition() != glm::vec3(v)) tr.setLocalPosition(glm::vec3(v));
+        break;
+      case AnimatedProperty::LocalScale:
+        if (tr.localScale() != glm::vec3(v)) tr.setLocalScale(glm::vec3(v));
+        break;
+      case AnimatedProperty::LocalEulerAngles: tr.setLocalEulerAngles(glm::vec3(v)); break;
+      case AnimatedProperty::AnchoredPosition:
+        if (auto* rt = o->getComponent<RectTransform>()) rt->anchoredPosition = glm::vec2(v);
+        break;
+      case AnimatedProperty::SizeDelta:
+        if (auto* rt = o->getComponent<RectTransform>()) rt->sizeDelta = glm::vec2(v);
+        break;
+      case AnimatedProperty::GraphicColor:
+        if (auto* g = o->getComponent<Graphic>()) g->color = v;
+        break;
+      case AnimatedProperty::GraphicAlpha:
+        if (auto* g = o->getComponent<Graphic>()) g->color.a = v.x;
+        break;
+      case AnimatedProperty::SpriteColor:
+        if (auto* s = o->getComponent<SpriteRenderer>()) s->color = v;
+        break;
+      case AnimatedProperty::ActiveSelf:
+        if (o != &gameObject() && o->activeSelf() != (v.x >= 0.5F)) o->setActive(v.x >= 0.5F);
+        break;
+    }
+  }
+}
+
+}  // namespace engine

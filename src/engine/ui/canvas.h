@@ -1,0 +1,53 @@
+#pragma once
+// The root of a UI: lays its rectangles out over the window and delivers mouse and touch
+// presses to buttons. Canvas units scale to the window from the reference resolution: the scale
+// is (w / refW)^(1 - match) x (h / refH)^match, so with match 0.5 a window twice as wide and as
+// tall doubles everything, and other shapes take the geometric mean.
+//
+// The canvas object needs a RectTransform (makeCanvas adds one); it should be a root object.
+// Clicks: a press on a button (the topmost graphic under the pointer, or one of its ancestors,
+// carries the Button) followed by a release over the same button clicks it. Pointer handling
+// runs once a frame, in the first canvas's frame entry.
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "engine/component.h"
+
+namespace engine {
+
+class App;
+class Button;
+class GameObject;
+
+class Canvas : public ComponentOf<Canvas> {
+ public:
+  Canvas() = default;
+  Canvas(const Canvas&) = default;
+
+  glm::vec2 referenceResolution{1280.0F, 720.0F};
+  float matchWidthOrHeight = 0.5F;
+  int sortingOrder = 0;  // higher canvases draw on top and take clicks first
+
+  float scaleFactor() const;  // screen pixels per canvas unit, for the current window
+  glm::vec2 size() const;     // the window in canvas units
+  // Places the canvas over the screen and lays out every rectangle below it.
+  void layout();
+
+  // The button a press at this screen point would reach, or null (no button there, or a graphic
+  // of no button lies on top).
+  static Button* buttonAt(glm::vec2 pixel);
+  // The topmost graphic's object at this screen point, or null.
+  static GameObject* graphicAt(glm::vec2 pixel);
+  // A pointer went down on this button and is still down.
+  static bool isHeld(const Button* button);
+
+  void onEnable() override;
+  void onDisable() override;
+  void onFrame() override;
+};
+
+// A root object with a Canvas and its RectTransform.
+Canvas& makeCanvas(App& app, std::string name = "Canvas");
+
+}  // namespace engine

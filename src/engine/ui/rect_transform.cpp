@@ -1,0 +1,98 @@
+#include "engine/ui/rect_transform.h"
+
+#include <algorithm>
+
+#include "engine/game_object.h"
+#include "engine/ui/canvas.h"
+
+namespace engine {
+
+RectTransform::RectTransform(const RectTransform& other)
+    : ComponentOf<RectTransform>(other),
+      anchorMin(other.anchorMin),
+      anchorMax(other.anchorMax),
+      pivot(other.pivot),
+      anchoredPosition(other.anchoredPosition),
+      sizeDelta(other.sizeDelta) {}
+
+RectTransform& RectTransform::place(glm::vec2 anchor, glm::vec2 position, glm::vec2 size, glm::vec2 pivotPoint) {
+  anchorMin = anchorMax = anchor;
+  anchoredPosition = position;
+  sizeDelta = size;
+  pivot = pivotPoint;
+  return *this;
+}
+
+RectTransform& RectTransform::stretch(glm::vec2 insetMin, glm::vec2 insetMax) {
+  anchorMin = glm::vec2(0.0F);
+  anchorMax = glm::vec2(1.0F);
+  pivot = glm::vec2(0.5F);
+  sizeDelta = -(insetMin + insetMax);
+  anchoredPosition = (insetMin - insetMax) * 0.5F;
+  return *this;
+}
+
+Rect RectTransform::parentRect() const {
+  const GameObject* parent = gameObject().parent();
+  if (!parent) return {};
+  const RectTransform* p = parent->getComponent<RectTransform>();
+  return p ? p->rect() : Rect{};
+}
+
+Rect RectTransform::rect() const {
+  const Rect pr = parentRect();
+  const glm::vec2 size = pr.size() * (anchorMax - anchorMin) + sizeDelta;
+  const glm::vec2 min = -pivot * size;
+  return {min, min + size};
+}
+
+void RectTransform::applyLayout() {
+  // A canvas places its own rectangle over the screen.
+  const GameObject* parent = gameObject().parent();
+  if ((!parent || !parent->getComponent<RectTransform>()) && gameObject().getComponent<Canvas>()) return;
+  const Rect pr = parentRect();
+  const glm::vec2 aMin = pr.min + anchorMin * pr.size();
+  const glm::vec2 aMax = pr.min + anchorMax * pr.size();
+  const glm::vec2 reference = aMin + (aMax - aMin) * pivot;
+  Transform& t = transform();
+  const glm::vec3 current = t.localPosition();
+  if (hasWritten_ && current != written_) anchoredPosition = glm::vec2(current) - reference;
+  const glm::vec3 target(reference + anchoredPosition, current.z);
+  if (target != current) t.setLocalPosition(target);
+  written_ = target;
+  hasWritten_ = true;
+}
+
+void RectTransform::screenCorners(glm::vec2 out[4]) const {
+  const Rect r = rect();
+  const glm::mat4 m = transform().worldMatrix();
+  const glm::vec2 local[4] = {r.min, {r.min.x, r.max.y}, r.max, {r.max.x, r.min.y}};
+  for (int i = 0; i < 4; ++i) out[i] = glm::vec2(m * glm::vec4(local[i], 0.0F, 1.0F));
+}
+
+Rect RectTransform::screenRect() const {
+  glm::vec2 c[4];
+  screenCorners(c);
+  Rect r{c[0], c[0]};
+  for (const glm::vec2& p : c) {
+    r.min = glm::min(r.min, p);
+    r.max = glm::max(r.max, p);
+  }
+  return r;
+}
+
+bool RectTransform::containsScreenPoint(glm::vec2 pixel) const {
+  // In the rectangle's own space, so rotated and scaled rectangles hit where they are drawn.
+  const glm::mat4 inv = glm::inverse(transform().worldMatrix());
+  const glm::vec2 local(inv * glm::vec4(pixel, 0.0F, 1.0F));
+  return rect().contains(local);
+}
+
+void RectTransform::onEnable() { layoutSubtree(gameObject()); }
+
+void layoutSubtree(GameObject& root) {
+  if (RectTransform* rt = root.getComponent<RectTransform>()) rt->applyLayout();
+  for (GameObject* c : root.children()) layoutSubtree(*c);
+}
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+#pragma once
+// A UI rectangle placed inside its parent's rectangle by anchors, as on a phone UI toolkit.
+// Units are canvas units: the canvas scales them to the window from its reference resolution.
+// The object's transform carries the result: its local position is the pivot's place in the
+// parent (so transform().position() of a UI object is in screen pixels, origin bottom-left),
+// and its local scale and rotation scale and turn the rectangle about the pivot.
+//
+// anchoredPosition and the transform stay in step both ways: layout writes anchoredPosition into
+// the local position, and a move made through the transform (setPosition to a marker, say) is
+// taken over into anchoredPosition at the next layout.
+#include <glm/glm.hpp>
+
+#include "engine/component.h"
+
+namespace engine {
+
+struct Rect {
+  glm::vec2 min{0.0F};
+  glm::vec2 max{0.0F};
+  glm::vec2 size() const { return max - min; }
+  glm::vec2 center() const { return (min + max) * 0.5F; }
+  bool contains(glm::vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+  Rect intersect(const Rect& o) const { return {glm::max(min, o.min), glm::min(max, o.max)}; }
+  bool empty() const { return max.x <= min.x || max.y <= min.y; }
+};
+
+class RectTransform : public ComponentOf<RectTransform> {
+ public:
+  RectTransform() = default;
+  RectTransform(const RectTransform& other);
+
+  glm::vec2 anchorMin{0.5F};
+  glm::vec2 anchorMax{0.5F};
+  glm::vec2 pivot{0.5F};
+  glm::vec2 anchoredPosition{0.0F};
+  glm::vec2 sizeDelta{100.0F};  // size beyond the anchors' span (the size itself when anchors meet)
+
+  // Anchors, pivot and size in one call, for scene builders.
+  RectTransform& place(glm::vec2 anchor, glm::vec2 position, glm::vec2 size, glm::vec2 pivotPoint = glm::vec2(0.5F));
+  RectTransform& stretch(glm::vec2 insetMin = glm::vec2(0.0F), glm::vec2 insetMax = glm::vec2(0.0F));
+
+  // The rectangle in the object's own space (pivot at the origin), canvas units.
+  Rect rect() const;
+  // The parent's rectangle in the parent's space; empty at the origin when the parent has none.
+  Rect parentRect() const;
+  // See the top of this file. Cheap; the canvas calls it for every rectangle each frame.
+  void applyLayout();
+  // Corners in screen pixels: bottom-left, top-left, top-right, bottom-right.
+  void screenCorners(glm::vec2 out[4]) const;
+  // The axis-aligned screen box around the corners.
+  Rect screenRect() const;
+  bool containsScreenPoint(glm::vec2 pixel) const;
+
+  void onEnable() override;
+
+ private:
+  glm::vec3 written_{0.0F};
+  bool hasWritten_ = false;
+};
+
+// Lays out every rectangle in the subtree below (and including) `root`, parents first.
+void layoutSubtree(GameObject& root);
+
+}  // namespace engine

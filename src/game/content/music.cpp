@@ -1,0 +1,758 @@
+#include "game/content/music.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <future>
+#include <map>
+#include <span>
+#include <tuple>
+#include <vector>
+
+namespace game::content {
+namespace {
+
+constexpr float kRate = static_cast<float>(engine::AudioClip::kSampleRate);
+constexpr float kPi = 3.14159265358979F;
+constexpr float kTwoPi = 2.0F * kPi;
+constexpr std::size_t kN = static_cast<std::size_t>(kMusicFrames);
+constexpr std::size_t k16 = static_cast<std::size_t>(kMusicFramesPerSixteenth);
+constexpr std::size_t kBeat = 4 * k16;
+constexpr std::size_t kBar = static_cast<std::size_t>(kMusicFramesPerBar);
+
+// ---- building blocks (the loop is ~3.7 million frames: everything here is cheap per frame) ----
+
+struct Noise {
+  std::uint32_t s;
+  explicit Noise(std::uint32_t seed) : s(seed ? seed : 1U) {}
+  std::uint32_t bits() {
+    s ^= s << 13U;
+    s ^= s >> 17U;
+    s ^= s << 5U;
+    return s;
+  }
+  float next() { return static_cast<float>(bits() >> 8U) * (2.0F / 16777216.0F) - 1.0F; }
+  float unit() { return static_cast<float>(bits() >> 8U) * (1.0F / 16777216.0F); }
+};
+
+float blep(float t, float dt) {
+  if (t < dt) {
+    t /= dt;
+    return t + t - t * t - 1.0F;
+  }
+  if (t > 1.0F - dt) {
+    t = (t - 1.0F) / dt;
+    return t * t + t + t + 1.0F;
+  }
+  return 0.0F;
+}
+
+struct Osc {
+  float phase = 0.0F;
+  float step(float hz) {
+    const float p = phase;
+    phase += hz / kRate;
+    if (phase >= 1.0F) phase -= 1.0F;
+    return p;
+  }
+  float saw(float hz) {
+    const float p = step(hz);
+    return 2.0F * p - 1.0F - blep(p, hz / kRate);
+  }
+  float square(float hz) {
+    const float dt = hz / kRate;
+    const float p = step(hz);
+    float p2 = p + 0.5F;
+    if (p2 >= 1.0F) p2 -= 1.0F;
+    return (p < 0.5F ? 1.0F : -1.0F) + blep(p, dt) - blep(p2, dt);
+  }
+  float sine(float hz) { return std::sin(kTwoPi * step(hz)); }
+  float triangle(float hz) { return 4.0F * std::abs(step(hz) - 0.5F) - 1.0F; }
+};
+
+// Trapezoidal state-variable low-pass; coefficients are set apart from the per-frame step so a
+// moving cutoff costs a tan() every few dozen frames only.
+struct LowPass {
+  float a1 = 0.0F;
+  float a2 = 0.0F;
+  float a3 = 0.0F;
+  float ic1 = 0.0F;
+  float ic2 = 0.0F;
+  void set(float hz, float q) {
+    const float g = std::tan(kPi * std::clamp(hz, 20.0F, kRate * 0.45F) / kRate);
+    a1 = 1.0F / (1.0F + g * (g + 1.0F / q));
+    a2 = g * a1;
+    a3 = g * a2;
+  }
+  float run(float x) {
+    const float v3 = x - ic2;
+    const float v1 = a1 * ic1 + a2 * v3;
+    const float v2 = ic2 + a2 * ic1 + a3 * v3;
+    ic1 = 2.0F * v1 - ic1;
+    ic2 = 2.0F * v2 - ic2;
+    return v2;
+  }
+};
+
+struct OnePoleHp {
+  float y = 0.0F;
+  float x1 = 0.0F;
+  float r = 0.0F;
+  explicit OnePoleHp(float hz) : r(std::exp(-kTwoPi * hz / kRate)) {}
+  float run(float x) {
+    y = r * (y + x - x1);
+    x1 = x;
+    return y;
+  }
+};
+
+float midiHz(int note) { return 440.0F * std::pow(2.0F, static_cast<float>(note - 69) / 12.0F); }
+float seconds(std::size_t i) { return static_cast<float>(i) / kRate; }
+std::size_t frames(float s) { return static_cast<std::size_t>(s * kRate); }
+
+// ---- the mix: two channels the length of the loop; whatever runs past the end wraps to the
+// start, so the loop joins without a seam ----
+
+struct Mix {
+  std::vector<float> l = std::vector<float>(kN, 0.0F);
+  std::vector<float> r = std::vector<float>(kN, 0.0F);
+
+  template <class F>
+  static void over(std::size_t at, std::size_t len, F&& f) {
+    at %= kN;
+    const std::size_t first = std::min(len, kN - at);
+    for (std::size_t i = 0; i < first; ++i) f(i, at + i);
+    for (std::size_t i = first; i < len; ++i) f(i, at + i - kN);
+  }
+  void add(std::span<const float> s, std::size_t at, float gl, float gr) {
+    over(at, s.size(), [&](std::size_t i, std::size_t j) {
+      l[j] += s[i] * gl;
+      r[j] += s[i] * gr;
+    });
+  }
+};
+
+// ---- instruments: each sound is rendered once and reused wherever it recurs ----
+
+std::vector<float> renderKick() {
+  std::vector<float> s(frames(0.36F));
+  Osc o;
+  Noise n(7);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const float t = seconds(i);
+    const float hz = 48.0F + 110.0F * std::exp(-t / 0.035F);
+    s[i] = o.sine(hz) * std::exp(-t / 0.13F) + n.next() * std::exp(-t / 0.002F) * 0.3F;
+  }
+  return s;
+}
+
+std::vector<float> renderSnare() {
+  std::vector<float> s(frames(0.25F));
+  Osc o;
+  Noise n(8);
+  LowPass lp;
+  lp.set(5200.0F, 0.7F);
+  OnePoleHp hp(900.0F);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const float t = seconds(i);
+    const float body = o.sine(185.0F + 40.0F * std::exp(-t / 0.01F)) * std::exp(-t / 0.045F);
+    s[i] = 0.55F * body + 0.8F * hp.run(lp.run(n.next())) * std::exp(-t / 0.07F);
+  }
+  return s;
+}
+
+std::vector<float> renderClap() {
+  std::vector<float> s(frames(0.3F));
+  Noise n(9);
+  LowPass lp;
+  lp.set(2600.0F, 1.2F);
+  OnePoleHp hp(700.0F);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const float t = seconds(i);
+    float env = std::exp(-std::max(t - 0.022F, 0.0F) / 0.09F) * (t >= 0.022F ? 1.0F : 0.0F);
+    for (float b : {0.0F, 0.011F}) {
+      if (t >= b) env += std::exp(-(t - b) / 0.006F);
+    }
+    s[i] = hp.run(lp.run(n.next())) * env;
+  }
+  return s;
+}
+
+std::vector<float> renderHat(float length, float tau, std::uint32_t seed) {
+  std::vector<float> s(frames(length));
+  Noise n(seed);
+  OnePoleHp hp1(6500.0F);
+  OnePoleHp hp2(6500.0F);
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = hp2.run(hp1.run(n.next())) * std::exp(-seconds(i) / tau);
+  return s;
+}
+
+std::vector<float> renderBass(int note, std::size_t len16) {
+  const std::size_t len = len16 * k16;
+  const std::size_t release = frames(0.012F);
+  std::vector<float> s(len + release);
+  const float hz = midiHz(note);
+  Osc a;
+  Osc b;
+  LowPass lp;
+  const float sweepStep = std::exp(-32.0F / (0.07F * kRate));
+  const float bodyStep = std::exp(-1.0F / (0.1F * kRate));
+  float sweep = 1.0F;
+  float body = 1.0F;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (i % 32 == 0) {
+      lp.set(260.0F + 1500.0F * sweep, 1.3F);
+      sweep *= sweepStep;
+    }
+    const float amp = std::min(seconds(i) / 0.003F, 1.0F) * (0.75F + 0.25F * body) *
+                      (i < len ? 1.0F : 1.0F - static_cast<float>(i - len) / static_cast<float>(release));
+    body *= bodyStep;
+    s[i] = lp.run(a.saw(hz) + 0.5F * b.square(hz * 0.5F)) * amp;
+  }
+  return s;
+}
+
+struct StereoSound {
+  std::vector<float> l;
+  std::vector<float> r;
+};
+
+// A bar of a chord: two slightly detuned saws per note and side, under a gentle low-pass.
+StereoSound renderPad(std::span<const int> notes) {
+  const std::size_t tail = frames(0.6F);
+  StereoSound out{std::vector<float>(kBar + tail), std::vector<float>(kBar + tail)};
+  const float cents[2][2] = {{-7.0F, 2.0F}, {7.0F, -2.0F}};
+  for (int side = 0; side < 2; ++side) {
+    std::vector<float>& dst = side == 0 ? out.l : out.r;
+    std::vector<Osc> oscs(notes.size() * 2);
+    // Start phases differ per side, so the two channels never cancel in mono.
+    for (std::size_t k = 0; k < oscs.size(); ++k) oscs[k].phase = 0.13F * static_cast<float>(k + 1) + 0.31F * static_cast<float>(side);
+    LowPass lp;
+    lp.set(1500.0F, 0.8F);
+    std::vector<float> hz(oscs.size());
+    for (std::size_t n = 0; n < notes.size(); ++n) {
+      hz[2 * n] = midiHz(notes[n]) * std::exp2(cents[side][0] / 1200.0F);
+      hz[2 * n + 1] = midiHz(notes[n]) * std::exp2(cents[side][1] / 1200.0F);
+    }
+    for (std::size_t i = 0; i < dst.size(); ++i) {
+      float v = 0.0F;
+      for (std::size_t k = 0; k < oscs.size(); ++k) v += oscs[k].saw(hz[k]);
+      const float t = seconds(i);
+      const float attack = std::min(t / 0.2F, 1.0F);
+      const float release = i < kBar ? 1.0F : std::exp(-seconds(i - kBar) / 0.18F);
+      dst[i] = lp.run(v) * attack * release;
+    }
+  }
+  return out;
+}
+
+std::vector<float> renderPluck(int note) {
+  std::vector<float> s(frames(0.2F));
+  const float hz = midiHz(note);
+  Osc o;
+  LowPass lp;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const float t = seconds(i);
+    if (i % 32 == 0) lp.set(1100.0F + 4200.0F * std::exp(-t / 0.03F), 1.0F);
+    s[i] = lp.run(o.square(hz)) * std::min(t / 0.002F, 1.0F) * std::exp(-t / 0.07F);
+  }
+  return s;
+}
+
+enum class Timbre { Lead, Soft, Dark };
+
+std::vector<float> renderLead(int note, std::size_t len16, Timbre timbre) {
+  const std::size_t len = len16 * k16;
+  const bool soft = timbre == Timbre::Soft;
+  std::vector<float> s(len + frames(soft ? 1.0F : 0.3F));
+  const float hz = midiHz(note);
+  Osc a;
+  Osc b;
+  Osc c;
+  b.phase = 0.37F;
+  LowPass lp;
+  const float cutoff = timbre == Timbre::Dark ? 650.0F : 900.0F;
+  const float sweep = timbre == Timbre::Dark ? 1500.0F : 2600.0F;
+  // Envelopes and the vibrato run as recurrences: no exp() or sin() per frame.
+  const float bodyStep = std::exp(-1.0F / (0.1F * kRate));
+  const float sweepStep = std::exp(-32.0F / (0.2F * kRate));
+  const float releaseStep = std::exp(-1.0F / ((soft ? 0.3F : 0.06F) * kRate));
+  const float w = kTwoPi * 5.5F / kRate;
+  const float cw = std::cos(w);
+  const float sw = std::sin(w);
+  float lfoC = 1.0F;
+  float lfoS = 0.0F;
+  float body = 1.0F;
+  float filterEnv = 1.0F;
+  float release = 1.0F;
+  const float attackFrames = (soft ? 0.04F : 0.008F) * kRate;
+  const auto vibratoStart = static_cast<float>(frames(0.15F));
+  const float vibratoRamp = 0.2F * kRate;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto fi = static_cast<float>(i);
+    const float depth = 0.006F * std::clamp((fi - vibratoStart) / vibratoRamp, 0.0F, 1.0F);
+    const float f = hz * (1.0F + depth * lfoS);
+    const float nc = lfoC * cw - lfoS * sw;
+    lfoS = lfoS * cw + lfoC * sw;
+    lfoC = nc;
+    float v = 0.0F;
+    if (soft) {
+      v = a.triangle(f) + 0.3F * b.sine(2.0F * f);
+    } else {
+      if (i % 32 == 0) {
+        lp.set(cutoff + sweep * filterEnv, 1.4F);
+        filterEnv *= sweepStep;
+      }
+      v = lp.run(0.5F * a.saw(f * 1.0029F) + 0.5F * b.saw(f * 0.9971F) + 0.3F * c.square(0.5F * f));
+    }
+    const float attack = std::min(fi / attackFrames, 1.0F);
+    const float level = soft ? 1.0F : 0.85F + 0.15F * body;
+    body *= bodyStep;
+    if (i >= len) release *= releaseStep;
+    s[i] = v * attack * level * release;
+  }
+  return s;
+}
+
+// ---- the score ----
+
+struct Chord {
+  int bass;
+  int pad[3];
+};
+// Am, F, C, G, Dm, E: voiced close together so the pad moves smoothly.
+constexpr Chord kChords[] = {
+    {45, {57, 60, 64}}, {41, {53, 57, 60}}, {48, {55, 60, 64}},
+    {43, {55, 59, 62}}, {50, {53, 57, 62}}, {40, {52, 56, 59}},
+};
+enum ChordName { Am, F, C, G, Dm, E };
+enum class Section { Intro, Theme, Second, Breakdown, ThemeAgain, SecondAgain };
+
+struct Bar {
+  Section section;
+  int inSection;  // bar within its section
+  int sectionBars;
+  ChordName chord;
+};
+
+Bar barAt(int bar) {
+  static constexpr int kStarts[] = {0, 4, 12, 20, 28, 36, 44};
+  static constexpr ChordName kTheme[] = {Am, F, C, G};
+  static constexpr ChordName kSecond[] = {Dm, Am, F, E};
+  static constexpr ChordName kBreak[] = {F, G, Am, Am, F, G, E, E};
+  int s = 0;
+  while (bar >= kStarts[s + 1]) ++s;
+  const auto section = static_cast<Section>(s);
+  const int in = bar - kStarts[s];
+  ChordName chord = Am;
+  switch (section) {
+    case Section::Breakdown: chord = kBreak[in]; break;
+    case Section::Second:
+    case Section::SecondAgain: chord = kSecond[in % 4]; break;
+    default: chord = kTheme[in % 4]; break;
+  }
+  return {section, in, kStarts[s + 1] - kStarts[s], chord};
+}
+
+struct Note {
+  int start;  // sixteenth within the bar
+  int len;    // sixteenths
+  int midi;
+};
+using Phrase = std::vector<std::vector<Note>>;  // one list of notes per bar
+
+const Phrase& themeMelody() {
+  static const Phrase p = {
+      {{0, 2, 69}, {2, 2, 72}, {4, 2, 76}, {6, 4, 81}, {10, 2, 79}, {12, 4, 76}},
+      {{0, 3, 77}, {3, 1, 76}, {4, 2, 72}, {6, 4, 69}, {10, 2, 72}, {12, 4, 74}},
+      {{0, 2, 76}, {2, 2, 79}, {4, 2, 76}, {6, 2, 72}, {8, 4, 76}, {12, 2, 74}, {14, 2, 72}},
+      {{0, 6, 74}, {6, 2, 71}, {8, 2, 74}, {10, 6, 79}},                           // first ending
+      {{0, 2, 74}, {2, 2, 71}, {4, 4, 67}, {8, 2, 71}, {10, 2, 74}, {12, 4, 71}},  // second ending
+  };
+  return p;
+}
+
+const Phrase& secondMelody() {
+  static const Phrase p = {
+      {{0, 4, 74}, {4, 2, 77}, {6, 6, 81}, {12, 2, 79}, {14, 2, 77}},
+      {{0, 4, 76}, {4, 4, 72}, {8, 2, 76}, {10, 6, 81}},
+      {{0, 2, 81}, {2, 2, 79}, {4, 4, 77}, {8, 4, 72}, {12, 4, 77}},
+      {{0, 6, 76}, {6, 2, 80}, {8, 4, 83}, {12, 4, 80}},
+      {{0, 4, 76}, {4, 2, 74}, {6, 2, 71}, {8, 8, 68}},
+  };
+  return p;
+}
+
+const Phrase& breakdownMelody() {
+  static const Phrase p = {
+      {{0, 16, 72}}, {{0, 8, 71}, {8, 8, 74}}, {{0, 16, 76}}, {{0, 12, 72}, {12, 4, 71}},
+      {{0, 8, 69}, {8, 8, 72}}, {{0, 8, 74}, {8, 8, 71}}, {{0, 16, 68}}, {{0, 8, 71}, {8, 8, 76}},
+  };
+  return p;
+}
+
+// The note `steps` scale steps (A natural minor) above or below `midi`, for ornaments and the
+// second voice. G sharp, the raised seventh, counts as G.
+int scaleStep(int midi, int steps) {
+  static const std::vector<int> kNotes = [] {
+    std::vector<int> notes;
+    static constexpr bool kInScale[12] = {true, false, true, false, true, true, false, true, false, true, false, true};
+    for (int m = 21; m <= 108; ++m) {
+      if (kInScale[m % 12]) notes.push_back(m);
+    }
+    return notes;
+  }();
+  const int natural = midi % 12 == 8 ? midi - 1 : midi;
+  const auto it = std::lower_bound(kNotes.begin(), kNotes.end(), natural);
+  const auto index = std::clamp<std::ptrdiff_t>((it - kNotes.begin()) + steps, 0, static_cast<std::ptrdiff_t>(kNotes.size()) - 1);
+  return kNotes[static_cast<std::size_t>(index)];
+}
+
+// ---- the grooves of the theme sections, one per half section ----
+
+struct BassStep {
+  int start;  // sixteenth
+  int len;    // sixteenths; 0 ends the line
+  int interval;
+};
+constexpr BassStep kBassLines[][12] = {
+    // 0: root on the downbeat, then driving off-beat eighths
+    {{0, 2, 0}, {2, 2, 0}, {6, 2, 0}, {10, 2, 0}, {14, 2, 0}, {0, 0, 0}},
+    // 1: straight eighths jumping an octave on the off-beats
+    {{0, 2, 0}, {2, 2, 12}, {4, 2, 0}, {6, 2, 12}, {8, 2, 0}, {10, 2, 12}, {12, 2, 0}, {14, 2, 12}, {0, 0, 0}},
+    // 2: a gallop, one-and-a, with the fifth and octave
+    {{0, 1, 0}, {2, 1, 0}, {3, 1, 7}, {4, 1, 0}, {6, 1, 0}, {7, 1, 12}, {8, 1, 0}, {10, 1, 0}, {11, 1, 7}, {12, 1, 0}, {14, 2, 12}, {0, 0, 0}},
+    // 3: syncopated dotted eighths, three and three and two
+    {{0, 3, 0}, {3, 3, 7}, {6, 2, 12}, {8, 3, 0}, {11, 3, 7}, {14, 2, 12}, {0, 0, 0}},
+};
+
+enum class Arp { None, Up, UpDown, Down, Random, Eighths };
+
+struct Groove {
+  int kicks[6];  // sixteenths, -1 ends the list
+  int hatEvery;  // 1: sixteenths, 2: eighths
+  int openHats;  // 0: none, 1: on the last beat, 2: every beat
+  bool clap;
+  int bassLine;
+  Arp arp;
+};
+
+const Groove& grooveOf(const Bar& b) {
+  static constexpr Groove kGrooves[] = {
+      {{0, 4, 8, 12, -1}, 1, 0, false, 0, Arp::None},         // theme, first half
+      {{0, 4, 8, 12, 14, -1}, 1, 1, false, 2, Arp::Eighths},  // theme, second half
+      {{0, 3, 8, 10, 14, -1}, 2, 0, false, 1, Arp::UpDown},   // second theme, first half: broken
+      {{0, 4, 8, 12, -1}, 1, 0, true, 3, Arp::UpDown},        // second theme, second half
+      {{0, 4, 8, 12, -1}, 1, 1, true, 3, Arp::Up},            // theme again
+      {{0, 4, 8, 12, 14, -1}, 1, 2, false, 1, Arp::Down},
+      {{0, 3, 8, 10, 14, -1}, 1, 2, false, 2, Arp::Down},     // second theme again
+      {{0, 4, 8, 12, -1}, 1, 1, true, 0, Arp::Random},
+  };
+  int section = 0;
+  switch (b.section) {
+    case Section::Second: section = 1; break;
+    case Section::ThemeAgain: section = 2; break;
+    case Section::SecondAgain: section = 3; break;
+    default: break;
+  }
+  return kGrooves[2 * section + (b.inSection >= 4 ? 1 : 0)];
+}
+
+class Composer {
+ public:
+  void compose(Mix& mix) {
+    kick_ = renderKick();
+    snare_ = renderSnare();
+    clap_ = renderClap();
+    hat_ = renderHat(0.05F, 0.014F, 21);
+    openHat_ = renderHat(0.32F, 0.09F, 22);
+    pump_.resize(kBeat);
+    for (std::size_t i = 0; i < kBeat; ++i) pump_[i] = 1.0F - 0.45F * std::exp(-seconds(i) / 0.09F);
+    send_.assign(kN, 0.0F);
+    for (int bar = 0; bar < kMusicBars; ++bar) {
+      const Bar b = barAt(bar);
+      const std::size_t at = static_cast<std::size_t>(bar) * kBar;
+      drums(mix, b, at);
+      bass(mix, b, at);
+      pad(mix, b, at);
+      arpeggio(mix, b, at, bar);
+      melody(mix, b, at);
+    }
+    echo(mix);
+  }
+
+ private:
+  static std::size_t pos(std::size_t barStart, int sixteenth) { return barStart + static_cast<std::size_t>(sixteenth) * k16; }
+
+  void drums(Mix& mix, const Bar& b, std::size_t at) {
+    const bool fill = b.inSection == b.sectionBars - 1 && b.section != Section::Breakdown;
+    switch (b.section) {
+      case Section::Intro:
+        for (int s = 2; s < 16; s += 4) mix.add(hat_, pos(at, s), 0.25F, 0.35F);
+        if (b.inSection >= 2) {
+          mix.add(kick_, pos(at, 0), 0.8F, 0.8F);
+          mix.add(kick_, pos(at, 8), 0.8F, 0.8F);
+        }
+        if (fill) snareFill(mix, at, 12);
+        return;
+      case Section::Breakdown: {
+        for (int s = 2; s < 16; s += 4) mix.add(hat_, pos(at, s), 0.18F, 0.26F);
+        if (b.inSection < 4) {
+          mix.add(clap_, pos(at, 12), 0.25F, 0.15F);
+        } else if (b.inSection < 6) {
+          mix.add(kick_, pos(at, 0), 0.8F, 0.8F);
+          mix.add(clap_, pos(at, 12), 0.3F, 0.2F);
+        } else {
+          // The build back up: snares on every eighth, then every sixteenth, growing louder.
+          const int every = b.inSection == 6 ? 2 : 1;
+          for (int s = 0; s < 16; s += every) {
+            const float v = 0.15F + 0.5F * (static_cast<float>(s) / 16.0F + (b.inSection == 7 ? 1.0F : 0.0F)) / 2.0F;
+            mix.add(snare_, pos(at, s), v, v);
+          }
+          for (int s = 0; s < 16; s += 4) mix.add(kick_, pos(at, s), 0.8F, 0.8F);
+        }
+        return;
+      }
+      default:
+        break;
+    }
+    // The grooves: each half of each theme section has its own kick, hat and clap pattern.
+    const Groove& g = grooveOf(b);
+    static constexpr float kHatAccent[4] = {0.45F, 0.2F, 0.7F, 0.22F};
+    for (int k : g.kicks) {
+      if (k < 0) break;
+      if (!(fill && k >= 12)) mix.add(kick_, pos(at, k), 0.9F, 0.9F);
+    }
+    for (int beat = 0; beat < 4; ++beat) {
+      if (fill && beat == 3) break;
+      if (beat % 2 == 1) {
+        mix.add(snare_, pos(at, 4 * beat), 0.55F, 0.5F);
+        if (g.clap) mix.add(clap_, pos(at, 4 * beat), 0.25F, 0.3F);
+      }
+      for (int s = 0; s < 4; s += g.hatEvery) {
+        const float v = kHatAccent[s] * (0.85F + 0.3F * humanize_.unit());
+        mix.add(hat_, pos(at, 4 * beat + s), 0.25F * v, 0.4F * v);
+      }
+      if (g.openHats == 2 || (g.openHats == 1 && beat == 3)) mix.add(openHat_, pos(at, 4 * beat + 2), 0.18F, 0.24F);
+    }
+    if (fill) snareFill(mix, at, 12);
+  }
+
+  void snareFill(Mix& mix, std::size_t at, int from) {
+    for (int s = from; s < 16; ++s) {
+      const float v = 0.25F + 0.35F * static_cast<float>(s - from) / static_cast<float>(16 - from);
+      mix.add(snare_, pos(at, s), v * 0.9F, v);
+    }
+  }
+
+  const std::vector<float>& bassNote(int midi, int len16) {
+    auto key = std::make_pair(midi, len16);
+    auto it = bass_.find(key);
+    if (it == bass_.end()) it = bass_.emplace(key, renderBass(midi, static_cast<std::size_t>(len16))).first;
+    return it->second;
+  }
+
+  void bass(Mix& mix, const Bar& b, std::size_t at) {
+    const int root = kChords[b.chord].bass;
+    constexpr float kG = 0.42F;
+    switch (b.section) {
+      case Section::Intro:
+        if (b.inSection >= 2) mix.add(bassNote(root, 16), at, kG, kG);
+        return;
+      case Section::Breakdown:
+        if (b.inSection < 6) {
+          mix.add(bassNote(root, 16), at, kG, kG);
+        } else {
+          for (int s = 0; s < 16; s += 2) mix.add(bassNote(root, 2), pos(at, s), kG, kG);
+        }
+        return;
+      default:
+        break;
+    }
+    for (const BassStep& n : kBassLines[grooveOf(b).bassLine]) {
+      if (n.len == 0) break;
+      mix.add(bassNote(root + n.interval, n.len), pos(at, n.start), kG, kG);
+    }
+    // Every other bar of the later sections climbs into the next one.
+    if ((b.section == Section::ThemeAgain || b.section == Section::SecondAgain) && b.inSection % 2 == 1) {
+      mix.add(bassNote(root + 7, 1), pos(at, 13), kG, kG);
+      mix.add(bassNote(root + 12, 1), pos(at, 15), kG, kG);
+    }
+  }
+
+  void pad(Mix& mix, const Bar& b, std::size_t at) {
+    auto it = pads_.find(b.chord);
+    if (it == pads_.end()) it = pads_.emplace(b.chord, renderPad(kChords[b.chord].pad)).first;
+    const StereoSound& p = it->second;
+    float gain = 0.16F;
+    if (b.section == Section::Intro) gain = 0.08F + 0.03F * static_cast<float>(b.inSection);
+    if (b.section == Section::Breakdown) gain = 0.2F;
+    // The pad ducks under each kick in the grooves, which gives the beat its pulse.
+    const bool pump = b.section != Section::Intro && b.section != Section::Breakdown;
+    std::size_t inBeat = 0;  // the pad starts on a beat
+    Mix::over(at, p.l.size(), [&](std::size_t i, std::size_t j) {
+      const float g = pump ? gain * pump_[inBeat] : gain;
+      if (++inBeat == kBeat) inBeat = 0;
+      mix.l[j] += p.l[i] * g;
+      mix.r[j] += p.r[i] * g;
+    });
+  }
+
+  const std::vector<float>& pluck(int midi) {
+    auto it = plucks_.find(midi);
+    if (it == plucks_.end()) it = plucks_.emplace(midi, renderPluck(midi)).first;
+    return it->second;
+  }
+
+  void arpeggio(Mix& mix, const Bar& b, std::size_t at, int bar) {
+    const int* tones = kChords[b.chord].pad;
+    // Chord tones over two octaves, from the pad's voicing up.
+    const int ladder[6] = {tones[0] + 12, tones[1] + 12, tones[2] + 12, tones[0] + 24, tones[1] + 24, tones[2] + 24};
+    static constexpr int kUp[16] = {0, 1, 2, 3, 1, 2, 3, 4, 2, 3, 4, 5, 3, 4, 5, 4};
+    static constexpr int kUpDown[16] = {0, 1, 2, 3, 4, 3, 2, 1, 0, 2, 4, 5, 4, 2, 1, 2};
+    static constexpr int kDown[16] = {5, 4, 3, 2, 4, 3, 2, 1, 3, 2, 1, 0, 2, 1, 0, 1};
+    const int* pattern = kUp;
+    int step = 1;
+    float gain = 0.12F;
+    if (b.section == Section::Intro) {
+      gain = 0.07F + 0.02F * static_cast<float>(b.inSection);
+    } else if (b.section == Section::Breakdown) {
+      pattern = nullptr;
+      gain = 0.13F;
+    } else {
+      const Groove& g = grooveOf(b);
+      if (g.arp == Arp::None) return;  // the melody has the space alone
+      static constexpr const int* kPatterns[] = {nullptr, kUp, kUpDown, kDown, nullptr, kUp};
+      pattern = kPatterns[static_cast<int>(g.arp)];
+      step = g.arp == Arp::Eighths ? 2 : 1;
+      gain = g.arp == Arp::Eighths ? 0.1F : 0.09F;
+    }
+    Noise pick(static_cast<std::uint32_t>(1000 + bar));
+    for (int s = 0; s < 16; s += step) {
+      const int idx = pattern ? pattern[s] : static_cast<int>(pick.bits() % 6U);
+      const float pan = (s / step) % 2 == 0 ? 0.7F : 1.3F;  // left and right in turn
+      mix.add(pluck(ladder[idx]), pos(at, s), gain * (2.0F - pan), gain * pan);
+    }
+  }
+
+  const std::vector<float>& leadNote(int midi, int len16, Timbre timbre) {
+    auto key = std::make_tuple(midi, len16, static_cast<int>(timbre));
+    auto it = leads_.find(key);
+    if (it == leads_.end()) it = leads_.emplace(key, renderLead(midi, static_cast<std::size_t>(len16), timbre)).first;
+    return it->second;
+  }
+
+  void playNote(Mix& mix, std::size_t at, const Note& n, int transpose, Timbre timbre, float gain, float sendLevel) {
+    const std::vector<float>& s = leadNote(n.midi + transpose, n.len, timbre);
+    const std::size_t start = pos(at, n.start);
+    mix.add(s, start, gain, gain);
+    Mix::over(start, s.size(), [&](std::size_t i, std::size_t j) { send_[j] += s[i] * gain * sendLevel; });
+  }
+
+  void melody(Mix& mix, const Bar& b, std::size_t at) {
+    auto phraseBar = [&](const Phrase& p) -> const std::vector<Note>& {
+      const int inPhrase = b.inSection % 4;
+      if (inPhrase < 3) return p[static_cast<std::size_t>(inPhrase)];
+      return p[b.inSection < 4 ? 3 : 4];  // first ending, then second
+    };
+    switch (b.section) {
+      case Section::Intro: return;
+      case Section::Theme:
+        for (const Note& n : phraseBar(themeMelody())) playNote(mix, at, n, 0, Timbre::Lead, 0.2F, 0.35F);
+        return;
+      case Section::Second:
+        for (const Note& n : phraseBar(secondMelody())) playNote(mix, at, n, 0, Timbre::Lead, 0.2F, 0.35F);
+        return;
+      case Section::Breakdown:
+        for (const Note& n : breakdownMelody()[static_cast<std::size_t>(b.inSection)]) playNote(mix, at, n, 0, Timbre::Soft, 0.3F, 0.6F);
+        return;
+      case Section::ThemeAgain:
+        // Ornamented: long notes open with the scale step above; a second voice a third below.
+        for (const Note& n : phraseBar(themeMelody())) {
+          if (n.len >= 4) {
+            playNote(mix, at, {n.start, 1, scaleStep(n.midi, 1)}, 0, Timbre::Lead, 0.18F, 0.35F);
+            playNote(mix, at, {n.start + 1, n.len - 1, n.midi}, 0, Timbre::Lead, 0.2F, 0.35F);
+          } else {
+            playNote(mix, at, n, 0, Timbre::Lead, 0.2F, 0.35F);
+          }
+          playNote(mix, at, {n.start, n.len, scaleStep(n.midi, -2)}, 0, Timbre::Lead, 0.11F, 0.2F);
+        }
+        return;
+      case Section::SecondAgain:
+        for (const Note& n : phraseBar(secondMelody())) playNote(mix, at, n, 12, Timbre::Dark, 0.2F, 0.45F);
+        return;
+    }
+  }
+
+  // A ping-pong echo of the melody, a dotted eighth apart. The echo of the loop's end sounds
+  // at its start, so the delay lines are first run over the end of the loop.
+  void echo(Mix& mix) {
+    constexpr std::size_t kDelay = 3 * k16;
+    constexpr float kFeedback = 0.38F;
+    constexpr float kWet = 0.5F;
+    std::vector<float> dl(kDelay, 0.0F);
+    std::vector<float> dr(kDelay, 0.0F);
+    std::size_t idx = 0;
+    auto stepOnce = [&](float in, float& outL, float& outR) {
+      outL = dl[idx];
+      outR = dr[idx];
+      dl[idx] = in + kFeedback * outR;
+      dr[idx] = kFeedback * outL;
+      if (++idx == kDelay) idx = 0;
+    };
+    const std::size_t prime = frames(3.0F);
+    float ol = 0.0F;
+    float orr = 0.0F;
+    for (std::size_t i = kN - prime; i < kN; ++i) stepOnce(send_[i], ol, orr);
+    for (std::size_t i = 0; i < kN; ++i) {
+      stepOnce(send_[i], ol, orr);
+      mix.l[i] += kWet * ol;
+      mix.r[i] += kWet * orr;
+    }
+  }
+
+  std::vector<float> kick_;
+  std::vector<float> snare_;
+  std::vector<float> clap_;
+  std::vector<float> hat_;
+  std::vector<float> openHat_;
+  std::vector<float> pump_;
+  std::vector<float> send_;
+  std::map<std::pair<int, int>, std::vector<float>> bass_;
+  std::map<int, StereoSound> pads_;
+  std::map<int, std::vector<float>> plucks_;
+  std::map<std::tuple<int, int, int>, std::vector<float>> leads_;
+  Noise humanize_{77};
+};
+
+}  // namespace
+
+engine::AudioClip makeIngameMusic() {
+  std::vector<std::int16_t> pcm;
+  {
+    Mix mix;
+    Composer().compose(mix);
+    float peak = 0.0F;
+    for (std::size_t i = 0; i < kN; ++i) peak = std::max({peak, std::abs(mix.l[i]), std::abs(mix.r[i])});
+    const float gain = peak > 0.0F ? kMusicPeak * 32767.0F / peak : 0.0F;
+    pcm.resize(2 * kN);
+    for (std::size_t i = 0; i < kN; ++i) {
+      pcm[2 * i] = static_cast<std::int16_t>(std::lrint(mix.l[i] * gain));
+      pcm[2 * i + 1] = static_cast<std::int16_t>(std::lrint(mix.r[i] * gain));
+    }
+  }
+  return engine::AudioClip("IngameMusic", 2, std::move(pcm));
+}
+
+namespace {
+std::shared_future<engine::AudioClip>& musicBeingMade() {
+  static std::shared_future<engine::AudioClip> music = std::async(std::launch::async | std::launch::deferred, makeIngameMusic).share();
+  return music;
+}
+}  // namespace
+
+void prepareIngameMusic() { static_cast<void>(musicBeingMade()); }
+
+const engine::AudioClip& ingameMusic() { return musicBeingMade().get(); }
+
+}  // namespace game::content

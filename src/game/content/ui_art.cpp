@@ -1,0 +1,133 @@
+#include "game/content/ui_art.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace game::content {
+namespace {
+
+using Coverage = std::function<float(glm::vec2)>;  // signed distance in pixels, negative inside
+
+// Paints colour where the distance is negative, with one pixel of soft edge.
+std::shared_ptr<engine::Texture> paint(int size, const Coverage& distance, glm::vec3 color, const char* name) {
+  auto t = engine::Texture::create(size, size, name);
+  t->wrap = engine::TextureWrap::Clamp;
+  t->filter = engine::TextureFilter::Linear;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const float d = distance({static_cast<float>(x) + 0.5F, static_cast<float>(y) + 0.5F});
+      t->setPixel(x, y, glm::vec4(color, std::clamp(0.5F - d, 0.0F, 1.0F)));
+    }
+  }
+  t->apply();
+  return t;
+}
+
+float boxDistance(glm::vec2 p, glm::vec2 centre, glm::vec2 half, float radius) {
+  const glm::vec2 q = glm::abs(p - centre) - half + radius;
+  return glm::length(glm::max(q, 0.0F)) + std::min(std::max(q.x, q.y), 0.0F) - radius;
+}
+
+float polygonDistance(glm::vec2 p, const std::vector<glm::vec2>& poly) {
+  float d = glm::dot(p - poly[0], p - poly[0]);
+  float sign = 1.0F;
+  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const glm::vec2 e = poly[j] - poly[i];
+    const glm::vec2 w = p - poly[i];
+    const glm::vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0F, 1.0F);
+    d = std::min(d, glm::dot(b, b));
+    const bool c1 = p.y >= poly[i].y;
+    const bool c2 = p.y < poly[j].y;
+    const bool c3 = e.x * w.y > e.y * w.x;
+    if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) sign = -sign;
+  }
+  return sign * std::sqrt(d);
+}
+
+std::vector<glm::vec2> scaled(std::vector<glm::vec2> pts, float size) {
+  for (glm::vec2& p : pts) p *= size;
+  return pts;
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Sprite> roundedPanel() {
+  static const auto sprite = [] {
+    constexpr int kSize = 64;
+    auto t = paint(kSize, [](glm::vec2 p) { return boxDistance(p, glm::vec2(32.0F), glm::vec2(31.0F), 16.0F); }, glm::vec3(1.0F), "panel");
+    return engine::Sprite::create(t, "panel", glm::vec4(20.0F));
+  }();
+  return sprite;
+}
+
+std::shared_ptr<engine::Sprite> disc() {
+  static const auto sprite = [] {
+    auto t = paint(64, [](glm::vec2 p) { return glm::length(p - glm::vec2(32.0F)) - 31.0F; }, glm::vec3(1.0F), "disc");
+    return engine::Sprite::create(t, "disc");
+  }();
+  return sprite;
+}
+
+std::shared_ptr<engine::Sprite> pauseIcon() {
+  static const auto sprite = [] {
+    auto t = paint(64, [](glm::vec2 p) {
+      return std::min(boxDistance(p, {22.0F, 32.0F}, {7.0F, 22.0F}, 3.0F), boxDistance(p, {42.0F, 32.0F}, {7.0F, 22.0F}, 3.0F));
+    }, glm::vec3(1.0F), "pause");
+    return engine::Sprite::create(t, "pause");
+  }();
+  return sprite;
+}
+
+std::shared_ptr<engine::Sprite> arrowIcon() {
+  static const auto sprite = [] {
+    const std::vector<glm::vec2> arrow = scaled({{0.5F, 0.95F}, {0.9F, 0.52F}, {0.64F, 0.52F}, {0.64F, 0.06F},
+                                                 {0.36F, 0.06F}, {0.36F, 0.52F}, {0.1F, 0.52F}}, 64.0F);
+    auto t = paint(64, [arrow](glm::vec2 p) { return polygonDistance(p, arrow); }, glm::vec3(1.0F), "arrow");
+    return engine::Sprite::create(t, "arrow");
+  }();
+  return sprite;
+}
+
+std::shared_ptr<engine::Sprite> coinIcon() {
+  static const auto sprite = [] {
+    constexpr int kSize = 64;
+    auto t = engine::Texture::create(kSize, kSize, "coin icon");
+    t->wrap = engine::TextureWrap::Clamp;
+    t->filter = engine::TextureFilter::Linear;
+    std::vector<glm::vec2> star;
+    for (int i = 0; i < 10; ++i) {
+      const float a = 1.5707963F + static_cast<float>(i) * 0.62831853F;
+      const float r = (i % 2 == 0) ? 17.0F : 7.5F;
+      star.emplace_back(32.0F + std::cos(a) * r, 32.0F + std::sin(a) * r);
+    }
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        const glm::vec2 p(static_cast<float>(x) + 0.5F, static_cast<float>(y) + 0.5F);
+        const float r = glm::length(p - glm::vec2(32.0F));
+        const float alpha = std::clamp(31.5F - r, 0.0F, 1.0F);
+        glm::vec3 c(0.86F, 0.66F, 0.08F);
+        if (r > 25.0F) c = glm::vec3(0.66F, 0.48F, 0.04F);
+        const float s = std::clamp(0.5F - polygonDistance(p, star), 0.0F, 1.0F);
+        c = glm::mix(c, glm::vec3(1.0F, 0.93F, 0.55F), s);
+        t->setPixel(x, y, glm::vec4(c, alpha));
+      }
+    }
+    t->apply();
+    return engine::Sprite::create(t, "coin icon");
+  }();
+  return sprite;
+}
+
+std::shared_ptr<engine::Sprite> boltIcon() {
+  static const auto sprite = [] {
+    const std::vector<glm::vec2> bolt = scaled({{0.56F, 0.97F}, {0.18F, 0.45F}, {0.46F, 0.45F}, {0.36F, 0.03F},
+                                                {0.82F, 0.58F}, {0.54F, 0.58F}, {0.72F, 0.97F}}, 64.0F);
+    auto t = paint(64, [bolt](glm::vec2 p) { return polygonDistance(p, bolt); }, glm::vec3(1.0F), "bolt");
+    return engine::Sprite::create(t, "bolt");
+  }();
+  return sprite;
+}
+
+}  // namespace game::content

@@ -1,0 +1,179 @@
+#include "game/scenes/game2_scene.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/audio/audio_source.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "game/content/music.h"
+#include "game/content/sounds.h"
+#include "game/content/themes.h"
+#include "game/menus/ui_manager.h"
+#include "game/scenes/layers.h"
+#include "game/scenes/plain_tile.h"
+#include "game/scenes/run_trace.h"
+#include "game/scenes/tile_kit.h"
+#include "game/scenes/variant_tiles.h"
+#include "game/services/audio_manager.h"
+#include "game/track/object_pool.h"
+#include "game/track/tile_components.h"
+#include "game/track/tile_manager.h"
+
+namespace game::scenes {
+namespace {
+
+using engine::App;
+using engine::GameObject;
+
+// How many copies of each kind wait in the pools: enough that a run never has to make one
+// (about ten tiles are out at a time; a variant kind rarely shows twice within that window).
+constexpr int kPlainPoolSize = 12;
+constexpr int kVariantPoolSize = 3;
+
+// The templates outlive the scene as stored assets, made once per app.
+std::vector<engine::Ref<GameObject>> tileTemplates(App& app) {
+  std::vector<engine::Ref<GameObject>> out;
+  for (int k = 0; k < kPoolTypeCount; ++k) {
+    GameObject* t = app.findAsset("Tile_" + std::to_string(k));
+    if (!t) t = k == 0 ? &buildPlainTile(app) : &buildVariantTile(app, k);
+    out.emplace_back(t);
+  }
+  return out;
+}
+
+void buildSoundBoard(App& app) {
+  GameObject& board = app.createObject("SoundBoard");
+  board.addComponent<engine::AudioSource>();
+  GameObject& music = app.createObject("InGameMusic");
+  music.setParent(&board, false);
+  auto& source = music.addComponent<engine::AudioSource>();
+  source.setClip(content::ingameMusic());
+  source.setLoop(true);
+  auto& manager = board.addComponent<AudioManager>();
+  manager.InGameMusicAudio = &music;
+  manager.audioClips = content::effectClips();
+}
+
+void buildCameraAndLight(App& app) {
+  GameObject& cam = app.createObject("Main Camera");
+  cam.setTag("MainCamera");
+  cam.transform().setPosition({0.0F, 4.2F, -7.0F});
+  cam.transform().setEulerAngles({14.0F, 0.0F, 0.0F});
+  auto& camera = cam.addComponent<engine::Camera>();
+  camera.fieldOfView = 60.0F;
+  camera.farClipPlane = 400.0F;
+
+  GameObject& sun = app.createObject("Directional Light");
+  sun.transform().setEulerAngles({50.0F, -30.0F, 0.0F});
+  sun.addComponent<engine::Light>();
+
+  engine::RenderSettings::fog = true;
+  engine::RenderSettings::fogMode = engine::FogMode::Linear;
+  engine::RenderSettings::fogStartDistance = 60.0F;
+  engine::RenderSettings::fogEndDistance = 260.0F;
+}
+
+GameObject& buildStartPlatform(App& app) {
+  GameObject& start = app.createObject("StartPlatform");
+  start.setTag("Box");
+  start.setLayer(layers::kTrack);
+  const glm::vec3 size(kTileWidth, kFloorThickness, kTileLength);
+  const glm::vec3 centre(0.0F, -kFloorThickness * 0.5F, 0.0F);
+  start.addComponent<engine::MeshRenderer>(offsetBox(size, centre), tileKit().floor);
+  auto& box = start.addComponent<engine::BoxCollider>();
+  box.setCenter(centre);
+  box.setSize(size);
+  start.addComponent<Platform_Movement>();
+  start.addComponent<StartTileDestroy>();
+  return start;
+}
+
+void buildTileTrigger(App& app) {
+  // Behind the player: a tile that has passed it lays the next one ahead.
+  GameObject& trigger = app.createObject("TileTrigger");
+  trigger.setLayer(layers::kTileTrigger);
+  trigger.transform().setPosition({0.0F, 0.0F, kTileTriggerZ});
+  auto& box = trigger.addComponent<engine::BoxCollider>();
+  box.setSize({20.0F, 10.0F, 1.0F});
+  box.setIsTrigger(true);
+  trigger.addComponent<TileScript>();
+}
+
+struct RunScreen {
+  GameObject* powerButton = nullptr;
+  GameObject* powerMask = nullptr;
+};
+
+RunScreen buildRunScreen(App& app) {
+  engine::Canvas& canvas = engine::makeCanvas(app, "RunCanvas");
+  RunScreen screen;
+  // The power meter: a frame, and a mask whose width grows with the meter.
+  GameObject& meter = app.createObject("PowerMeter");
+  meter.setParent(&canvas.gameObject(), false);
+  meter.addComponent<engine::RectTransform>().place({0.0F, 1.0F}, {40.0F, -120.0F}, {560.0F, 70.0F}, {0.0F, 0.5F});
+  meter.addComponent<engine::Image>().color = {0.0F, 0.0F, 0.0F, 0.35F};
+  GameObject& mask = app.createObject("PowerUPMask");
+  mask.setParent(&meter, false);
+  mask.addComponent<engine::RectTransform>().place({0.0F, 0.5F}, {0.0F, 0.0F}, {61.0F, 70.0F}, {0.0F, 0.5F});
+  mask.addComponent<engine::RectMask>();
+  GameObject& fill = app.createObject("PowerFill");
+  fill.setParent(&mask, false);
+  fill.addComponent<engine::RectTransform>().place({0.0F, 0.5F}, {0.0F, 0.0F}, {550.0F, 70.0F}, {0.0F, 0.5F});
+  fill.addComponent<engine::Image>().color = {0.25F, 0.65F, 1.0F, 0.9F};
+  screen.powerMask = &mask;
+  // The power button: shows once the meter is full.
+  GameObject& button = app.createObject("PowerButton");
+  button.setParent(&canvas.gameObject(), false);
+  button.addComponent<engine::RectTransform>().place({1.0F, 0.0F}, {-120.0F, 120.0F}, {160.0F, 160.0F});
+  button.addComponent<engine::Image>().color = {1.0F, 1.0F, 1.0F, 0.0F};
+  screen.powerButton = &button;
+  return screen;
+}
+
+void buildGame2(App& app) {
+  // Services that outlive the scene: the first run makes them, later loads find them kept.
+  if (!AudioManager::instance) buildSoundBoard(app);
+  if (!UIManager::instance) app.createObject("UIManager").addComponent<UIManager>();
+
+  buildCameraAndLight(app);
+  GameObject& start = buildStartPlatform(app);
+  buildTileTrigger(app);
+  const RunScreen screen = buildRunScreen(app);
+
+  GameObject& pools = app.createObject("ObjectPools");
+  auto& init = pools.addComponent<ObjectPoolsInitializers>();
+  init.pathObjects = tileTemplates(app);
+  init.pathObjectsPoolSizes.assign(kPoolTypeCount, kVariantPoolSize);
+  init.pathObjectsPoolSizes[0] = kPlainPoolSize;
+
+  GameObject& track = app.createObject("TileManager");
+  auto& tm = track.addComponent<TileManager>();
+  tm.currentTile = &start;
+  tm.StartBoxObj = &start;
+  tm.levelChangeCount = kLevelChangeCount;
+  tm.normalspeed = kNormalSpeed;
+  tm.PowerButton = screen.powerButton;
+  tm.PowerUPMask = screen.powerMask;
+  for (const content::Theme& theme : content::themes()) {
+    tm.texture.push_back(theme.floor);
+    tm.skyMaterial.push_back(theme.sky);
+    tm.FogColor.push_back(theme.fogHex);
+  }
+  track.addComponent<RunTrace>();
+}
+
+}  // namespace
+
+void registerGame2(App& app) {
+  auto& fields = engine::FieldRegistry::instance();
+  fields.add("TileManager", "levelChangeCount", &TileManager::levelChangeCount);
+  fields.add("TileManager", "normalspeed", &TileManager::normalspeed);
+  app.registerScene("Game2", buildGame2);
+}
+
+}  // namespace game::scenes

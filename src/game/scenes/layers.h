@@ -1,0 +1,19 @@
+#pragma once
+// The physics layers of the run and what meets what. Set once per app on its physics world.
+namespace engine {
+class PhysicsWorld;
+}
+
+namespace game::layers {
+
+inline constexpr int kDefault = 0;
+inline constexpr int kIgnoreRaycast = 2;
+inline constexpr int kPlayer = 8;
+inline constexpr int kPickUp = 11;       // coins and the wing: they meet the player only
+inline constexpr int kTileTrigger = 12;  // the tile trigger: meets the track layer only
+inline constexpr int kTrack = 13;        // each tile's one collider that the tile trigger sees
+
+// The collision matrix of the game.
+void configure(engine::PhysicsWorld& world);
+
+}  // namespace game::layers

@@ -1,0 +1,90 @@
+#include "game/scenes/plain_tile.h"
+
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
+#include "game/scenes/layers.h"
+#include "game/scenes/tile_kit.h"
+#include "game/track/scenery.h"
+
+namespace game::scenes {
+namespace {
+
+engine::GameObject& part(engine::App& app, engine::GameObject& parent, const char* name, glm::vec3 at) {
+  engine::GameObject& o = app.createAsset(name);
+  o.setParent(&parent, false);
+  o.transform().setLocalPosition(at);
+  return o;
+}
+
+// One obstacle cube. Its pivot is the height the placement gives it (0.28 resting, 8 hanging),
+// so the body is drawn and collides from the floor up: the cube stands on the floor.
+void addCube(engine::App& app, engine::GameObject& tile, float z) {
+  const TileKit& kit = tileKit();
+  constexpr float kLift = kCubeSize * 0.5F - 0.28F;  // bottom at the floor when the pivot is at 0.28
+  engine::GameObject& cube = part(app, tile, "Cube", {0.0F, 0.28F, z});
+  cube.setTag("Hurdle_cube");
+  const glm::vec3 size(kCubeSize);
+  const glm::vec3 centre(0.0F, kLift, 0.0F);
+  cube.addComponent<engine::MeshRenderer>(offsetBox(size, centre), kit.cube);
+  auto& body = cube.addComponent<engine::Rigidbody>();
+  body.setIsKinematic(true);
+  body.setConstraints(engine::kFreezeRotation);
+  auto& box = cube.addComponent<engine::BoxCollider>();
+  box.setCenter(centre);
+  box.setSize(size);
+
+  // 0: the drop part, the body of a falling cube (inactive in the template).
+  engine::GameObject& drop = part(app, cube, "FallingBody", centre);
+  drop.addComponent<engine::MeshRenderer>(offsetBox(size * 0.98F, glm::vec3(0.0F)), kit.falling);
+  drop.setActive(false);
+  // 1: the dust effect, puffed when a falling cube lands.
+  engine::GameObject& dust = part(app, cube, "Dust", {0.0F, 0.0F, 0.0F});
+  auto& ps = dust.addComponent<engine::ParticleSystem>();
+  ps.playOnAwake = false;
+  ps.loop = false;
+  ps.duration = 0.4F;
+  ps.rateOverTime = 0.0F;
+  ps.bursts.push_back({0.0F, 24});
+  ps.startLifetime = engine::ValueRange{0.5F, 0.9F};
+  ps.startSpeed = engine::ValueRange{1.5F, 3.0F};
+  ps.startSize = engine::ValueRange{0.25F, 0.5F};
+  ps.shape = engine::ParticleShape::Sphere;
+  ps.shapeRadius = 0.6F;
+  ps.drag = 1.5F;
+  dust.addComponent<engine::ParticleSystemRenderer>();
+  cube.addComponent<CubeDustColorScript>().CubeDustParticle = &dust;
+  // 2: the rise part, the body of a move-up cube (inactive in the template).
+  engine::GameObject& rise = part(app, cube, "RisingBody", centre);
+  rise.addComponent<engine::MeshRenderer>(offsetBox(size * 0.98F, glm::vec3(0.0F)), kit.rising);
+  rise.setActive(false);
+}
+
+}  // namespace
+
+engine::GameObject& buildPlainTile(engine::App& app) {
+  const TileKit& kit = tileKit();
+  engine::GameObject& tile =
+      makeTileRoot(app, 0, {0.0F, -kFloorThickness * 0.5F, 0.0F}, {kTileWidth, kFloorThickness, kTileLength});
+  // 0, 1: rails along both edges (decoration; the track does not use them).
+  addRail(tile, "LeftRail", -kTileWidth * 0.5F - 0.1F);
+  addRail(tile, "RightRail", kTileWidth * 0.5F + 0.1F);
+  // 2: the coin slot; its lane is drawn for every laying.
+  addCoin(tile, {0.0F, 1.0F, 13.5F});
+  // 3-7: the five cubes.
+  for (float z : kCubeZ) addCube(app, tile, z);
+  // 8: the power-up slot, holding the wing pick-up.
+  engine::GameObject& slot = part(app, tile, "PowerUpSlot", {0.0F, 1.2F, -4.5F});
+  engine::GameObject& wing = part(app, slot, "Wing-Icon", {0.0F, 0.0F, 0.0F});
+  wing.setTag("PickUp");
+  wing.setLayer(layers::kPickUp);
+  wing.addComponent<engine::MeshRenderer>(offsetBox({1.2F, 0.5F, 0.2F}, glm::vec3(0.0F)), kit.wing);
+  auto& trigger = wing.addComponent<engine::SphereCollider>();
+  trigger.setRadius(0.8F);
+  trigger.setIsTrigger(true);
+  slot.setActive(false);
+  return tile;
+}
+
+}  // namespace game::scenes

@@ -1,0 +1,136 @@
+#include "game/scenes/tile_kit.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/renderer.h"
+#include "game/content/themes.h"
+#include "game/scenes/layers.h"
+#include "game/track/scenery.h"
+#include "game/track/tile_components.h"
+
+namespace game::scenes {
+namespace {
+
+TileKit makeKit() {
+  using engine::Material;
+  using engine::Shader;
+  TileKit k;
+  k.floor = Material::create(Shader::Lit, {1.0F, 1.0F, 1.0F, 1.0F}, "floor");
+  k.floor->mainTextureScale = {1.0F, 6.0F};  // the floor picture repeats along the tile
+  k.trim = Material::create(Shader::Lit, {0.85F, 0.85F, 0.9F, 1.0F}, "trim");
+  k.block = Material::create(Shader::Lit, {0.55F, 0.12F, 0.16F, 1.0F}, "block");
+  k.coin = Material::create(Shader::Coin, {0.57F, 0.48F, 0.01F, 1.0F}, "coin");
+  k.cube = Material::create(Shader::Lit, {0.85F, 0.22F, 0.20F, 1.0F}, "cube");
+  k.falling = Material::create(Shader::Lit, {0.95F, 0.55F, 0.10F, 1.0F}, "falling cube");
+  k.rising = Material::create(Shader::Lit, {0.30F, 0.85F, 0.35F, 1.0F}, "rising cube");
+  k.wing = Material::create(Shader::Unlit, {0.95F, 0.95F, 1.0F, 1.0F}, "wing");
+  k.wing->emission = {0.5F, 0.5F, 0.6F, 1.0F};
+  k.glow = Material::create(Shader::Additive, {0.55F, 0.85F, 1.0F, 1.0F}, "glow");
+  k.glow->tintColor = {1.0F, 1.0F, 1.0F, 1.0F};  // the pulse needs a starting alpha of 0.9 or more
+  k.unitBox = engine::Mesh::box();
+  k.rail = engine::Mesh::box({0.2F, 0.4F, kTileLength});
+  // The patterned rail: a row of posts instead of a bar.
+  k.patternedRail = std::make_shared<engine::Mesh>("patterned rail");
+  for (int i = 0; i < 12; ++i) {
+    const float z = -kTileLength * 0.5F + 2.0F + static_cast<float>(i) * 4.0F;
+    k.patternedRail->append(*engine::Mesh::box({0.3F, 0.7F, 1.2F}), glm::translate(glm::mat4(1.0F), {0.0F, 0.15F, z}));
+  }
+  k.patternedRail->apply();
+  k.coinMesh = engine::Mesh::coin(0.45F, 0.08F);
+  return k;
+}
+
+engine::GameObject& child(engine::GameObject& parent, std::string name, glm::vec3 localPosition) {
+  engine::App& app = engine::App::current();
+  engine::GameObject& o = app.createAsset(std::move(name));
+  o.setParent(&parent, false);
+  o.transform().setLocalPosition(localPosition);
+  return o;
+}
+
+}  // namespace
+
+const TileKit& tileKit() {
+  static const TileKit kit = makeKit();
+  return kit;
+}
+
+std::shared_ptr<engine::Mesh> offsetBox(glm::vec3 size, glm::vec3 centre) {
+  auto mesh = std::make_shared<engine::Mesh>("box");
+  mesh->append(*engine::Mesh::box(size), glm::translate(glm::mat4(1.0F), centre));
+  mesh->apply();
+  return mesh;
+}
+
+engine::GameObject& makeTileRoot(engine::App& app, int kind, glm::vec3 floorCentre, glm::vec3 floorSize) {
+  engine::GameObject& root = app.createAsset("Tile_" + std::to_string(kind));
+  root.setTag("Box");
+  root.setLayer(layers::kTrack);
+  root.addComponent<engine::MeshRenderer>(offsetBox(floorSize, floorCentre), tileKit().floor);
+  auto& box = root.addComponent<engine::BoxCollider>();
+  box.setCenter(floorCentre);
+  box.setSize(floorSize);
+  root.addComponent<BlockScript>().poolType = static_cast<PoolType>(kind);
+  root.addComponent<Platform_Movement>();
+  return root;
+}
+
+engine::GameObject& addFloor(engine::GameObject& tile, std::string name, glm::vec3 centre, glm::vec3 size) {
+  engine::GameObject& o = child(tile, std::move(name), centre);
+  o.setTag("Box");
+  o.addComponent<engine::MeshRenderer>(offsetBox(size, glm::vec3(0.0F)), tileKit().floor);
+  o.addComponent<engine::BoxCollider>().setSize(size);
+  return o;
+}
+
+engine::GameObject& addDecor(engine::GameObject& tile, std::string name, glm::vec3 centre, glm::vec3 size) {
+  engine::GameObject& o = child(tile, std::move(name), centre);
+  o.addComponent<engine::MeshRenderer>(offsetBox(size, glm::vec3(0.0F)), tileKit().trim);
+  return o;
+}
+
+engine::GameObject& addRail(engine::GameObject& tile, std::string name, float x) {
+  const TileKit& kit = tileKit();
+  engine::GameObject& o = child(tile, std::move(name), {x, 0.1F, 0.0F});
+  o.addComponent<engine::MeshRenderer>(kit.rail, kit.trim);
+  auto& themed = o.addComponent<RandTexture>();
+  for (const content::Theme& t : content::themes()) {
+    themed.texture.push_back(nullptr);
+    themed.materials.push_back(t.trim);
+  }
+  o.addComponent<ChangePatterbScript>().NewMesh = kit.patternedRail;
+  return o;
+}
+
+engine::GameObject& addGlow(engine::GameObject& tile, std::string name, glm::vec3 centre, glm::vec3 size) {
+  engine::GameObject& o = child(tile, std::move(name), centre);
+  o.setTag("Box");
+  o.addComponent<engine::MeshRenderer>(offsetBox(size, glm::vec3(0.0F)), tileKit().glow);
+  o.addComponent<engine::BoxCollider>().setSize(size);
+  o.addComponent<PatternGlowScript>();
+  return o;
+}
+
+engine::GameObject& addCoin(engine::GameObject& tile, glm::vec3 localPosition) {
+  engine::GameObject& o = child(tile, "Coin", localPosition);
+  o.setTag("PickUp");
+  o.setLayer(layers::kPickUp);
+  o.addComponent<engine::MeshRenderer>(tileKit().coinMesh, tileKit().coin);
+  auto& trigger = o.addComponent<engine::SphereCollider>();
+  trigger.setRadius(0.6F);
+  trigger.setIsTrigger(true);
+  return o;
+}
+
+engine::GameObject& addBlock(engine::GameObject& tile, std::string name, glm::vec3 centre, glm::vec3 size) {
+  engine::GameObject& o = child(tile, std::move(name), centre);
+  o.setTag("Hurdle_cube");
+  o.addComponent<engine::MeshRenderer>(offsetBox(size, glm::vec3(0.0F)), tileKit().block);
+  o.addComponent<engine::Rigidbody>().setIsKinematic(true);
+  o.addComponent<engine::BoxCollider>().setSize(size);
+  return o;
+}
+
+}  // namespace game::scenes
