@@ -2,6 +2,9 @@
 // plain tile's coin and cubes; each iteration hands one tile back so the pools stay steady.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "alloc_counter.h"
 #include "engine/app.h"
 #include "engine/log.h"
@@ -15,7 +18,9 @@ namespace {
 
 void BM_SpawnTile(benchmark::State& state) {
   engine::setLogToStderr(false);
-  platform::SettingsStore store = platform::SettingsStore::inMemory();
+  // A store on disk, as in the game: the records read while laying tiles go through it.
+  char dir[] = "/tmp/laneshift-bench-XXXXXX";
+  platform::SettingsStore store = platform::SettingsStore::open(std::string(mkdtemp(dir)) + "/settings.sqlite3");
   platform::SettingsStore::setCurrent(&store);
   engine::App app;
   game::registerGame(app);
@@ -42,9 +47,21 @@ void BM_SpawnTile(benchmark::State& state) {
     benchmark::DoNotOptimize(block);
   };
   laid.reserve(16);
-  for (int i = 0; i < 500; ++i) layAndReturn();  // warm-up: every pool and list has its size
+  // Warm-up with frames in between: every pooled copy has been out once and started, and the
+  // pools have grown to what a long run needs (a pool makes a copy when one kind is out often).
+  for (int i = 0; i < 5000; ++i) {
+    layAndReturn();
+    app.runFrame(1.0 / 60);
+  }
+  auto copies = [] {
+    std::size_t n = 0;
+    for (const auto& [type, pool] : ObjectPoolManager::Instance().objectsPool) n += pool->all().size();
+    return n;
+  };
+  const std::size_t copiesBefore = copies();
   const long long before = bench::allocations();
   for (auto _ : state) layAndReturn();
+  state.counters["pool growth"] = static_cast<double>(copies() - copiesBefore);
   state.counters["allocs/tile"] =
       benchmark::Counter(static_cast<double>(bench::allocations() - before) / static_cast<double>(state.iterations()));
 }

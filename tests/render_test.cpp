@@ -248,6 +248,26 @@ TEST_F(RenderParticles, SameSeedSameParticlesAndTheAppsRandomIsUntouched) {
   EXPECT_EQ(app.random().nextU32(), appDraw) << "effects must not move the game's random sequence";
 }
 
+TEST(RenderParticlesAcrossApps, UnseededSystemsDrawTheSameInEveryNewApp) {
+  std::vector<glm::vec3> first;
+  for (int run = 0; run < 2; ++run) {
+    App app;
+    GameObject& o = app.createObject("Sparkle");
+    auto& ps = engine::addParticleSystem(o);
+    ps.startSpeed = engine::ValueRange(1.0F, 9.0F);
+    ps.rateOverTime = 300.0F;
+    for (int i = 0; i < 5; ++i) app.runFrame(kFrame);
+    std::vector<glm::vec3> v;
+    for (const engine::Particle& p : ps.particles()) v.push_back(p.velocity);
+    ASSERT_FALSE(v.empty());
+    if (run == 0) {
+      first = v;
+    } else {
+      EXPECT_EQ(v, first);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Camera
 

@@ -301,7 +301,22 @@ SettingsStore SettingsStore::adopt(sqlite3* db, fs::path file) {
   }
   // Replacing the default hook also switches SQLite's automatic checkpoints off.
   if (!store.file_.empty()) sqlite3_wal_hook(db, &SettingsStore::onWalCommit, &store);
+  store.loadCache();
   return store;
+}
+
+void SettingsStore::loadCache() {
+  cache_.clear();
+  for (Record& r : allRecords()) {
+    Cached& c = cache_[r.key];
+    if (r.kind == RecordKind::Int) {
+      c.hasInt = true;
+      c.intValue = r.intValue;
+    } else {
+      c.hasText = true;
+      c.textValue = std::move(r.textValue);
+    }
+  }
 }
 
 SettingsStore SettingsStore::inMemory() {
@@ -441,11 +456,8 @@ SettingsStore& SettingsStore::operator=(SettingsStore&& other) noexcept {
   if (this == &other) return *this;
   close();
   db_ = std::exchange(other.db_, nullptr);
-  getInt_ = std::exchange(other.getInt_, nullptr);
   setInt_ = std::exchange(other.setInt_, nullptr);
-  getText_ = std::exchange(other.getText_, nullptr);
   setText_ = std::exchange(other.setText_, nullptr);
-  hasKey_ = std::exchange(other.hasKey_, nullptr);
   deleteAll_ = std::exchange(other.deleteAll_, nullptr);
   file_ = std::move(other.file_);
   other.file_.clear();
@@ -453,6 +465,8 @@ SettingsStore& SettingsStore::operator=(SettingsStore&& other) noexcept {
   other.aside_.clear();
   observer_ = std::move(other.observer_);
   other.observer_ = nullptr;
+  cache_ = std::move(other.cache_);
+  other.cache_.clear();
   failing_ = other.failing_;
   safetyCheckpointLogged_ = other.safetyCheckpointLogged_;
   // The hook carries the store's address.
@@ -462,7 +476,7 @@ SettingsStore& SettingsStore::operator=(SettingsStore&& other) noexcept {
 }
 
 void SettingsStore::close() {
-  for (sqlite3_stmt** s : {&getInt_, &setInt_, &getText_, &setText_, &hasKey_, &deleteAll_}) {
+  for (sqlite3_stmt** s : {&setInt_, &setText_, &deleteAll_}) {
     sqlite3_finalize(*s);
     *s = nullptr;
   }
@@ -477,15 +491,12 @@ bool SettingsStore::prepareStatements() {
     const char* sql;
   };
   const Entry entries[] = {
-      {&getInt_, "SELECT value FROM records WHERE key = ?1 AND kind = 'int'"},
       {&setInt_,
        "INSERT INTO records(key, kind, value) VALUES (?1, 'int', ?2) "
        "ON CONFLICT(key, kind) DO UPDATE SET value = excluded.value"},
-      {&getText_, "SELECT value FROM records WHERE key = ?1 AND kind = 'text'"},
       {&setText_,
        "INSERT INTO records(key, kind, value) VALUES (?1, 'text', ?2) "
        "ON CONFLICT(key, kind) DO UPDATE SET value = excluded.value"},
-      {&hasKey_, "SELECT 1 FROM records WHERE key = ?1 LIMIT 1"},
       {&deleteAll_, "DELETE FROM records"},
   };
   for (const Entry& e : entries)
@@ -527,41 +538,21 @@ void SettingsStore::notify(const RecordWrite& write) const {
 }
 
 int SettingsStore::getInt(std::string_view key) const {
-  if (getInt_ == nullptr) return 0;
-  bindText(getInt_, 1, key);
-  const int rc = sqlite3_step(getInt_);
-  const int value = rc == SQLITE_ROW ? sqlite3_column_int(getInt_, 0) : 0;
-  sqlite3_reset(getInt_);
-  if (rc == SQLITE_ROW || rc == SQLITE_DONE)
-    noteSuccess();
-  else
-    noteFailure("read", key, rc);
-  return value;
+  if (db_ == nullptr) return 0;
+  auto it = cache_.find(key);
+  return it != cache_.end() && it->second.hasInt ? it->second.intValue : 0;
 }
 
 std::string SettingsStore::getText(std::string_view key) const {
-  if (getText_ == nullptr) return {};
-  bindText(getText_, 1, key);
-  const int rc = sqlite3_step(getText_);
-  std::string value = rc == SQLITE_ROW ? columnText(getText_, 0) : std::string();
-  sqlite3_reset(getText_);
-  if (rc == SQLITE_ROW || rc == SQLITE_DONE)
-    noteSuccess();
-  else
-    noteFailure("read", key, rc);
-  return value;
+  if (db_ == nullptr) return {};
+  auto it = cache_.find(key);
+  return it != cache_.end() && it->second.hasText ? it->second.textValue : std::string();
 }
 
 bool SettingsStore::hasKey(std::string_view key) const {
-  if (hasKey_ == nullptr) return false;
-  bindText(hasKey_, 1, key);
-  const int rc = sqlite3_step(hasKey_);
-  sqlite3_reset(hasKey_);
-  if (rc == SQLITE_ROW || rc == SQLITE_DONE)
-    noteSuccess();
-  else
-    noteFailure("read", key, rc);
-  return rc == SQLITE_ROW;
+  if (db_ == nullptr) return false;
+  auto it = cache_.find(key);
+  return it != cache_.end() && (it->second.hasInt || it->second.hasText);
 }
 
 void SettingsStore::setInt(std::string_view key, int value) {
@@ -574,6 +565,10 @@ void SettingsStore::setInt(std::string_view key, int value) {
       noteSuccess();
     else
       noteFailure("write", key, rc);
+    // The session reads what the game wrote, even when the disk refused it (logged above).
+    Cached& c = cacheEntry(key);
+    c.hasInt = true;
+    c.intValue = value;
   }
   notify({RecordWrite::Op::SetInt, key, value, {}});
 }
@@ -588,6 +583,9 @@ void SettingsStore::setText(std::string_view key, std::string_view value) {
       noteSuccess();
     else
       noteFailure("write", key, rc);
+    Cached& c = cacheEntry(key);
+    c.hasText = true;
+    c.textValue.assign(value);
   }
   notify({RecordWrite::Op::SetText, key, 0, value});
 }
@@ -600,6 +598,7 @@ void SettingsStore::deleteAll() {
       noteSuccess();
     else
       noteFailure("delete the records", {}, rc);
+    cache_.clear();
   }
   notify({RecordWrite::Op::DeleteAll, {}, 0, {}});
 }

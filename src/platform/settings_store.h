@@ -103,12 +103,29 @@ class SettingsStore {
   void noteSuccess() const { failing_ = false; }
   void notify(const RecordWrite& write) const;
 
+  // Reads are served from memory: the store owns its file for the session, and every write goes
+  // to the file and to this copy at once, so a read costs a hash lookup instead of a query
+  // (the path-change scenery reads a record each time a tile is laid).
+  struct Cached {
+    bool hasInt = false;
+    int intValue = 0;
+    bool hasText = false;
+    std::string textValue;
+  };
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view k) const { return std::hash<std::string_view>{}(k); }
+  };
+  std::unordered_map<std::string, Cached, KeyHash, std::equal_to<>> cache_;
+  void loadCache();
+  Cached& cacheEntry(std::string_view key) {
+    auto it = cache_.find(key);
+    return it != cache_.end() ? it->second : cache_[std::string(key)];
+  }
+
   sqlite3* db_ = nullptr;
-  sqlite3_stmt* getInt_ = nullptr;
   sqlite3_stmt* setInt_ = nullptr;
-  sqlite3_stmt* getText_ = nullptr;
   sqlite3_stmt* setText_ = nullptr;
-  sqlite3_stmt* hasKey_ = nullptr;
   sqlite3_stmt* deleteAll_ = nullptr;
   std::filesystem::path file_;
   std::filesystem::path aside_;

@@ -11,12 +11,20 @@ namespace {
 constexpr float kPi = 3.14159265358979323846F;
 constexpr float kGravity = 9.81F;
 
-// Seeds for systems that ask for none: a fixed sequence, so a run draws the same effects
-// every time it runs the same way.
+// Seeds for systems that ask for none: a fixed sequence that starts again with every app, so
+// a run draws the same effects every time it runs the same way (also a second run in a process).
+constexpr std::uint32_t kFirstSeed = 0x9E3779B9U;
+std::uint32_t gSeedCounter = kFirstSeed;
+void resetSeeds() { gSeedCounter = kFirstSeed; }
+const bool kResetRegistered = [] {
+  App::addStaticReset(&resetSeeds);
+  return true;
+}();
+
 std::uint32_t nextSeed() {
-  static std::uint32_t counter = 0x9E3779B9U;
-  counter += 0x6D2B79F5U;
-  return counter;
+  (void)kResetRegistered;
+  gSeedCounter += 0x6D2B79F5U;
+  return gSeedCounter;
 }
 }  // namespace
 

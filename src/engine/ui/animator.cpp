@@ -235,6 +235,9 @@ void Animator::update(float dt) {
     fireEvents(before, time_, false);
   }
   if (!self || state_ < 0) return;
+  // The state's pose at its time first, so a clip that ends through a transition ends on its
+  // last keyframe.
+  applyPose();
 
   const auto& all = controller->transitions();
   const AnimatorTransition* taken = nullptr;
@@ -251,8 +254,8 @@ void Animator::update(float dt) {
     for (int trig : taken->triggers) triggerSet_[static_cast<std::size_t>(trig)] = 0;
     enter(taken->to);
     if (!self) return;
+    applyPose();
   }
-  applyPose();
 }
 
 void Animator::applyPose() {

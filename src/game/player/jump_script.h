@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/app.h"
+#include "engine/scene_lookup.h"
 
 namespace engine {
 class Rigidbody;
@@ -33,11 +34,12 @@ class JumpScript : public engine::ComponentOf<JumpScript> {
   engine::Rigidbody* rb = nullptr;
 
   // The registered controller; looks the scene up when none is registered or it was destroyed.
-  static JumpScript* Instance();
-  static void resetStatics();
+  static JumpScript* Instance() { return instance.get(); }
+  static void resetStatics() { instance.reset(); }
+  void onCreate() override { instance.forgetMiss(); }
 
  private:
   bool fallDown = false;
   bool startJumpBool = false;
-  static inline engine::Ref<JumpScript> instance;
+  static inline engine::SceneLookup<JumpScript> instance;
 };

@@ -1,17 +1,213 @@
 #include "game/scenes/variant_tiles.h"
 
+#include <cmath>
+#include <string>
+
+#include "engine/app.h"
+#include "engine/log.h"
 #include "game/scenes/tile_kit.h"
 
 namespace game::scenes {
+namespace {
+
+using Kind = VariantPiece::Kind;
+
+// Sizes the layouts share. The figures behind them (25 units of track a second at normal
+// speed; a jump stays above the fall line for about 29 units and lands about 30 on; a hop
+// takes about 15 units and needs about 11 to leave a blocked lane sideways) are what the
+// passability check in the tests simulates.
+constexpr float kHalfTile = kTileLength * 0.5F;
+constexpr float kHalfWidth = kTileWidth * 0.5F;
+constexpr float kLaneHalf = 1.0F;     // a lane strip is 2 wide
+constexpr float kBridgeHalf = 0.8F;   // narrow bridges: 1.6 wide, room for a hop landing 0.25 off
+constexpr float kWallHalf = 0.7F;     // lane blocks: 1.4 wide, so a hop clears them sooner
+constexpr float kBlockHeight = 1.1F;  // as tall as an obstacle cube: a jump clears it
+constexpr float kFloorBottom = -kFloorThickness;
+constexpr float kRampThickness = 0.5F;
+
+// A floor box from x0 to x1 and z0 to z1 whose top is at `top`; raised floors reach down to
+// the common floor bottom so that their sides show no gap.
+VariantPiece floorBox(float x0, float x1, float z0, float z1, float top = 0.0F) {
+  const float bottom = std::fmin(kFloorBottom, top - kFloorThickness);
+  return {Kind::Floor, {(x0 + x1) * 0.5F, (top + bottom) * 0.5F, (z0 + z1) * 0.5F}, {x1 - x0, top - bottom, z1 - z0}};
+}
+// Floor across all three lanes.
+VariantPiece span(float z0, float z1, float top = 0.0F) { return floorBox(-kHalfWidth, kHalfWidth, z0, z1, top); }
+// Floor under one lane (0 left, 1 centre, 2 right).
+VariantPiece lane(int laneIndex, float z0, float z1, float top = 0.0F) {
+  const float x = kLaneX[laneIndex];
+  return floorBox(x - kLaneHalf, x + kLaneHalf, z0, z1, top);
+}
+// A narrow bridge along one lane.
+VariantPiece bridge(int laneIndex, float z0, float z1) {
+  const float x = kLaneX[laneIndex];
+  return floorBox(x - kBridgeHalf, x + kBridgeHalf, z0, z1);
+}
+// A fixed block closing one lane from z0 to z1, standing on a floor whose top is at `base`.
+VariantPiece wall(int laneIndex, float z0, float z1, float base = 0.0F) {
+  return {Kind::Block, {kLaneX[laneIndex], base + kBlockHeight * 0.5F, (z0 + z1) * 0.5F}, {kWallHalf * 2.0F, kBlockHeight, z1 - z0}};
+}
+// A block across all three lanes: only a jump clears it.
+VariantPiece hurdle(float z0, float z1) {
+  return {Kind::Block, {0.0F, kBlockHeight * 0.5F, (z0 + z1) * 0.5F}, {kTileWidth, kBlockHeight, z1 - z0}};
+}
+// A ramp across all lanes whose top runs straight from height y0 at z0 to y1 at z1.
+VariantPiece ramp(float z0, float z1, float y0, float y1) {
+  const float run = z1 - z0;
+  const float rise = y1 - y0;
+  const float angle = std::atan2(rise, run);
+  const float length = std::sqrt(run * run + rise * rise);
+  // The box hangs below the middle of its top face, along the face's normal (0, cos, -sin).
+  const glm::vec3 topMiddle(0.0F, (y0 + y1) * 0.5F, (z0 + z1) * 0.5F);
+  const glm::vec3 normal(0.0F, std::cos(angle), -std::sin(angle));
+  VariantPiece p{Kind::Floor, topMiddle - normal * (kRampThickness * 0.5F), {kTileWidth, kRampThickness, length}};
+  p.pitchDegrees = angle * 180.0F / 3.14159265F;
+  return p;
+}
+
+// Lanes, for reading the table.
+constexpr int L = 0;
+constexpr int C = 1;
+constexpr int R = 2;
+
+// One entry per kind, in kind order. Each comment says what the player has to do.
+std::vector<VariantLayout> makeLayouts() {
+  return {
+      // 1: a gap across all lanes: jump.
+      {"GapAllLanes", span(8, 24), {span(-24, -6)}, {0.0F, 2.2F, 1.0F}},
+      // 2: the left lane is walled off: hop out of it early.
+      {"LeftLaneClosed", span(-24, 24), {wall(L, -6, 18)}, {0.0F, 1.0F, 6.0F}},
+      // 3: the right lane is walled off, a little later and shorter.
+      {"RightLaneClosed", span(-24, 24), {wall(R, -3, 15)}, {0.0F, 1.0F, 6.0F}},
+      // 4: a wall down the centre: keep to a side.
+      {"CentreWall", span(-24, 24), {wall(C, -6, 18)}, {-2.0F, 1.0F, 6.0F}},
+      // 5: the right lane closes, then the centre: end up on the left.
+      {"FunnelLeft", span(-24, 24), {wall(R, -6, 18), wall(C, 10, 18)}, {-2.0F, 1.0F, 14.0F}},
+      // 6: the left lane closes, then the centre: end up on the right.
+      {"FunnelRight", span(-24, 24), {wall(L, -5, 17), wall(C, 10, 19)}, {2.0F, 1.0F, 14.0F}},
+      // 7: a gap spanned by one narrow bridge in the centre: hop onto it.
+      {"NarrowBridgeCentre", span(12, 24), {span(-24, -8), bridge(C, -8, 12)}, {0.0F, 1.0F, 2.0F}},
+      // 8: two narrow bridges on the sides, nothing in the centre.
+      {"TwinBridges", span(14, 24), {span(-24, -8), bridge(L, -8, 14), bridge(R, -8, 14)}, {2.0F, 1.0F, 3.0F}},
+      // 9: one bridge on the left: from the right, two hops (or jump the gap).
+      {"NarrowBridgeLeft", span(15, 24), {span(-24, -3), bridge(L, -3, 15)}, {-2.0F, 1.0F, 6.0F}},
+      // 10: a bridge that changes lane: hop from the centre one to the right one.
+      {"ZigzagBridge", span(18, 24), {span(-24, -8), bridge(C, -8, 4), bridge(R, 2, 18)}, {2.0F, 1.0F, 10.0F}},
+      // 11: a raised deck across the track: jump up onto it, run off its end.
+      {"RaisedStep", span(10, 24), {span(-24, -10), span(-10, 10, 0.8F)}, {0.0F, 1.8F, 4.0F}},
+      // 12: a ramp to a deck that ends over a gap: run off and glide across.
+      {"RampGlide", span(12, 24), {span(-24, -14), ramp(-14, -8, 0.0F, 1.0F), span(-8, 4, 1.0F)}, {0.0F, 1.4F, 8.0F}},
+      // 13: two ramps up, the top step's centre blocked: keep to a side, then drop off.
+      {"Stairs",
+       span(10, 24),
+       {span(-24, -16), ramp(-16, -12, 0.0F, 0.5F), span(-12, -4, 0.5F), ramp(-4, 0, 0.5F, 1.0F), span(0, 10, 1.0F),
+        wall(C, 2, 10, 1.0F)},
+       {-2.0F, 2.0F, 6.0F}},
+      // 14: a ramp to a high deck, then steps down over two gaps: glide down them.
+      {"DropStairs",
+       span(18, 24),
+       {span(-24, -16), ramp(-16, -10, 0.0F, 1.0F), span(-10, -2, 1.0F), span(4, 12, 0.5F)},
+       {0.0F, 1.5F, 8.0F}},
+      // 15: the sides close, then the centre: into the centre, then out again.
+      {"Slalom", span(-24, 24), {wall(L, -6, -1), wall(R, -6, -1), wall(C, 12, 19)}, {0.0F, 1.0F, 2.0F}},
+      // 16: a low hurdle across all lanes: jump it.
+      {"HurdleRow", span(-24, 24), {hurdle(-1, 1)}, {0.0F, 2.3F, 0.0F}},
+      // 17: jump onto an island, then hop across the gap after it.
+      {"Island", span(20, 24), {span(-24, -16), span(-4, 14)}, {0.0F, 1.0F, 10.0F}},
+      // 18: a gap across all lanes, then a gap on both sides: jump early, then into the centre.
+      {"TwinGaps",
+       span(18, 24),
+       {span(-24, -12), span(-4, 10), lane(C, 10, 18)},
+       {0.0F, 1.0F, 14.0F}},
+      // 19: a gap in each lane, one after another: jump yours or dodge it.
+      {"StaggeredGaps",
+       span(16, 24),
+       {span(-24, -16), lane(L, -16, -12), lane(L, -4, 16), lane(C, -16, -4), lane(C, 4, 16), lane(R, -16, 4),
+        lane(R, 12, 16)},
+       {-2.0F, 1.0F, 8.0F}},
+      // 20: both sides fall away: hop into the centre or jump.
+      {"SideGaps", span(8, 24), {span(-24, -8), lane(C, -8, 8)}, {0.0F, 1.0F, 0.0F}},
+      // 21: walls on both sides and a gap in the centre between them: centre, then jump.
+      {"GapBetweenWalls",
+       span(8, 24),
+       {span(-24, -2), lane(L, -2, 8), lane(R, -2, 8), wall(L, -6, 12), wall(R, -6, 12)},
+       {0.0F, 2.2F, 3.0F}},
+      // 22: both sides walled: get into the centre and stay there.
+      {"CentreOnly", span(-24, 24), {wall(L, -6, 16), wall(R, -6, 16)}, {0.0F, 1.0F, 5.0F}},
+      // 23: the centre lane is raised: jump up onto it or keep to a side.
+      {"RaisedCentreLane", span(-24, 24), {lane(C, -8, 14, 0.6F)}, {0.0F, 1.6F, 4.0F}},
+      // 24: a gap on the left and a wall in the centre: the right lane is the easy way.
+      {"GapLeftWallCentre",
+       span(8, 24),
+       {span(-24, -4), lane(C, -4, 8), lane(R, -4, 8), wall(C, -2, 14)},
+       {2.0F, 1.0F, 4.0F}},
+      // 25: holes in a checker pattern: a well-timed jump clears them.
+      {"Checkerboard",
+       span(14, 24),
+       {span(-24, -14), lane(L, -6, 6), lane(C, -14, -4), lane(C, 4, 14), lane(R, -6, 6)},
+       {0.0F, 1.0F, 10.0F}},
+      // 26: short pillars scattered over the lanes: dodge or jump them.
+      {"Pillars",
+       span(-24, 24),
+       {wall(L, -8, -6), wall(C, 0, 2), wall(R, 8, 10), wall(L, 14, 16)},
+       {0.0F, 1.0F, 8.0F}},
+      // 27: both sides raised: jump up onto one or take the centre.
+      {"RaisedSides", span(-24, 24), {lane(L, -6, 12, 1.0F), lane(R, -6, 12, 1.0F)}, {0.0F, 1.0F, 4.0F}},
+      // 28: a narrow centre bridge with a hurdle on it: onto the bridge, then jump.
+      {"BridgeHurdle",
+       span(16, 24),
+       {span(-24, -8), bridge(C, -8, 16),
+        {Kind::Block, {0.0F, kBlockHeight * 0.5F, 5.0F}, {kWallHalf * 2.0F, kBlockHeight, 2.0F}}},
+       {0.0F, 2.2F, 5.0F}},
+  };
+}
+
+const std::vector<VariantLayout>& layouts() {
+  static const std::vector<VariantLayout> table = makeLayouts();
+  return table;
+}
+
+int checkedKind(int kind, const char* what) {
+  if (kind >= 1 && kind <= kVariantCount && static_cast<int>(layouts().size()) == kVariantCount) return kind;
+  engine::log(std::string(what) + ": variant kind " + std::to_string(kind) + " is not 1-" +
+              std::to_string(kVariantCount) + "; using kind 1");
+  return 1;
+}
+
+}  // namespace
+
+const VariantLayout& variantLayout(int kind) {
+  return layouts()[static_cast<std::size_t>(checkedKind(kind, "variantLayout") - 1)];
+}
 
 engine::GameObject& buildVariantTile(engine::App& app, int kind) {
-  // First cut: a full floor with the coin in the centre lane and two side blocks; each kind
-  // gets its own designed layout below as the templates are drawn up.
-  engine::GameObject& tile =
-      makeTileRoot(app, kind, {0.0F, -kFloorThickness * 0.5F, 0.0F}, {kTileWidth, kFloorThickness, kTileLength});
-  addDecor(tile, "LeftRail", {-kTileWidth * 0.5F - 0.1F, 0.1F, 0.0F}, {0.2F, 0.4F, kTileLength});
-  addDecor(tile, "RightRail", {kTileWidth * 0.5F + 0.1F, 0.1F, 0.0F}, {0.2F, 0.4F, kTileLength});
-  addCoin(tile, {0.0F, 1.0F, 0.0F});
+  kind = checkedKind(kind, "buildVariantTile");
+  const VariantLayout& layout = layouts()[static_cast<std::size_t>(kind - 1)];
+  engine::GameObject& tile = makeTileRoot(app, kind, layout.root.centre, layout.root.size);
+  // 0, 1: gate posts at the entry, so a variant tile announces itself.
+  const glm::vec3 post(0.3F, 1.5F, 0.3F);
+  addDecor(tile, "LeftGatePost", {-kHalfWidth - 0.25F, post.y * 0.5F, -kHalfTile + 0.5F}, post);
+  addDecor(tile, "RightGatePost", {kHalfWidth + 0.25F, post.y * 0.5F, -kHalfTile + 0.5F}, post);
+  // 2: the coin slot.
+  addCoin(tile, layout.coin);
+  // 3...: the layout.
+  int index = 3;
+  for (const VariantPiece& p : layout.pieces) {
+    const std::string suffix = "_" + std::to_string(index++);
+    switch (p.kind) {
+      case Kind::Floor: {
+        engine::GameObject& floor = addFloor(tile, "Floor" + suffix, p.centre, p.size);
+        if (p.pitchDegrees != 0.0F) floor.transform().setLocalEulerAngles({-p.pitchDegrees, 0.0F, 0.0F});
+        break;
+      }
+      case Kind::Block:
+        addBlock(tile, "Block" + suffix, p.centre, p.size);
+        break;
+      case Kind::Decor:
+        addDecor(tile, "Decor" + suffix, p.centre, p.size);
+        break;
+    }
+  }
   return tile;
 }
 

@@ -35,7 +35,8 @@ void ChangePatterbScript::onEnable() {
   const TileManager* tm = TileManager::Instance();
   const int stage = tm ? tm->stages : -2;
   if (stage <= 1 && OrvikMemoryHandler::getGameChangePath() != "TRUE") return;
-  OrvikMemoryHandler::SetGameChangePath("TRUE");
+  // Writing the same value again changes nothing stored; it would cost a disk write per tile.
+  if (OrvikMemoryHandler::getGameChangePath() != "TRUE") OrvikMemoryHandler::SetGameChangePath("TRUE");
   if (!NewMesh) return;
   if (auto* r = gameObject().getComponent<engine::MeshRenderer>()) r->mesh = NewMesh;
   if (auto* c = gameObject().getComponent<engine::MeshCollider>()) {

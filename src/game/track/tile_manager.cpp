@@ -77,11 +77,7 @@ const char* lookName(engine::GameObject* cube) {
 
 void TileManager::resetStatics() { instance.reset(); }
 
-TileManager* TileManager::Instance() {
-  if (TileManager* tm = instance.get()) return tm;
-  instance = app().findObjectOfType<TileManager>();
-  return instance.get();
-}
+TileManager* TileManager::Instance() { return instance.get(); }
 
 engine::Color TileManager::HexToColor(std::string_view hex) {
   // Tolerates white space around the text, as a hexadecimal parse does; bytes that do not
@@ -111,6 +107,7 @@ engine::Color TileManager::HexToColor(std::string_view hex) {
 // Creation and start
 
 void TileManager::onCreate() {
+  instance.forgetMiss();
   stages = -2;
   SaveMEScript::timer = 0.0F;
   if (JumpScript* js = JumpScript::Instance()) js->isGameOver = false;

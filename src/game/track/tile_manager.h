@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/app.h"
+#include "engine/scene_lookup.h"
 #include "engine/render/material.h"
 #include "engine/render/texture.h"
 
@@ -67,7 +68,7 @@ class TileManager : public engine::ComponentOf<TileManager> {
   void endStage();
   void traceTile(engine::GameObject& tile, bool blueCoin) const;
 
-  static inline engine::Ref<TileManager> instance;
+  static inline engine::SceneLookup<TileManager> instance;
   glm::vec3 factor{0.0F, 0.0F, 48.0F};
   int randomIndex = 0;
   bool changeTileBool = false;
