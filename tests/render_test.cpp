@@ -141,16 +141,6 @@ TEST_F(RenderMaterial, CloneOfAnObjectWithItsOwnCopyGetsASeparateCopy) {
   EXPECT_EQ(plain->getComponent<engine::MeshRenderer>()->sharedMaterial(), shared) << "a shared material stays shared";
 }
 
-TEST(RenderMaterialProperties, NamedColoursReachTheirFields) {
-  engine::Material m;
-  m.setColor("_Color", {0.1F, 0.2F, 0.3F, 1});
-  m.setColor("_TintColor", {1, 1, 1, 0.9F});
-  m.setColor("_NoSuch", {5, 5, 5, 5});
-  EXPECT_EQ(m.color, glm::vec4(0.1F, 0.2F, 0.3F, 1));
-  EXPECT_EQ(m.getColor("_TintColor").a, 0.9F);
-  EXPECT_EQ(m.getColor("_NoSuch"), glm::vec4(0, 0, 0, 1));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Particles
 

@@ -39,7 +39,10 @@ class Chain : public ::testing::Test {
  protected:
   void start(int levelChangeCount = 5) {
     std::string error;
-    ASSERT_TRUE(game.app().setOverrides({{"TileManager", "levelChangeCount", std::to_string(levelChangeCount)}}, error));
+    // The runner stands unsteered on the track; it must not end the run in a gap.
+    ASSERT_TRUE(game.app().setOverrides({{"TileManager", "levelChangeCount", std::to_string(levelChangeCount)},
+                                         {"JumpScript", "cannotDie", "1"}},
+                                        error));
     game.load("Game2");
     game.frames(1);
     tm = TileManager::Instance();
@@ -71,9 +74,10 @@ TEST_F(Chain, TheStartLaysLTilesEach48Ahead) {
 
 TEST_F(Chain, SpacingStaysExactly48WhileTheSpeedChanges) {
   start(5);
-  for (int i = 0; i < 40; ++i) {
+  // The speed lines hold 30 in every frame entry; the physics steps before it see ours.
+  for (int i = 0; i < 1500; ++i) {
     Platform_Movement::pSpeed = 20.0F + static_cast<float>(i % 7) * 30.0F;
-    game.frames(37);
+    game.frames(1);
   }
   const auto tiles = activeTilesByZ();
   ASSERT_GE(tiles.size(), 5u);
@@ -85,7 +89,7 @@ TEST_F(Chain, SpacingStaysExactly48WhileTheSpeedChanges) {
 
 TEST_F(Chain, EveryEighthLaidTileHasABlueCoinUnlessTheWingFlies) {
   start(5);
-  JumpScript& js = game.app().createObject("Player").addComponent<JumpScript>();
+  JumpScript& js = *JumpScript::Instance();
   // Lay further tiles by hand: tiles 6 to 7 yellow, 8 blue, then the wing is on for tile 16.
   for (int i = 0; i < 10; ++i) tm->SpawnTile();
   js.wingPowerBool = true;
@@ -147,7 +151,7 @@ TEST_F(Chain, ThreePassingTilesWrapLevelAndGrowN) {
 
 TEST_F(Chain, AnOverRunOrASaveMeCountdownLaysNothing) {
   start(5);
-  JumpScript& js = game.app().createObject("Player").addComponent<JumpScript>();
+  JumpScript& js = *JumpScript::Instance();
   js.isGameOver = true;
   const auto laid = game.lines("\"ev\":\"tile\"").size();
   const float z = activeTilesByZ().front()->transform().position().z;

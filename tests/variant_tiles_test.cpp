@@ -1,13 +1,14 @@
 // The variant tile templates: anatomy (root, the one track collider, the coin slot, extent), the
 // chaining contract (plain floor at both ends), a passability search over each layout at normal
 // track speed, and a replay of the search's plan on the physics layer with the built tile.
+#include "game/scenes/variant_tiles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <iostream>
 #include <array>
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -16,10 +17,10 @@
 
 #include "engine/log.h"
 #include "engine/physics/collider.h"
+#include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "game/scenes/layers.h"
 #include "game/scenes/tile_kit.h"
-#include "game/scenes/variant_tiles.h"
 #include "game/track/tile_components.h"
 #include "physics_scene.h"
 
@@ -45,16 +46,18 @@ constexpr float kHalfSegment = 0.1F;  // capsule 1.2 tall: its caps' centres are
 constexpr float kRest = kHalfSegment + kRadius;
 constexpr float kFallLimit = 0.7F;
 // Allowances that make the search a little harder than the physics, never easier.
-constexpr float kDrift = 0.25F;           // nothing snaps x after a hop: the runner may be this far off
-constexpr float kBlockMargin = 0.05F;     // a block counts as touched this far out
-constexpr float kFaceTolerance = 0.02F;   // a floor face counts as hit this far in
-constexpr float kClimb = 0.15F;           // the most a floor may rise under the runner in a step (15° ramp)
-constexpr float kCoinReach = 1.0F;        // coin trigger 0.6 + capsule 0.5, less a margin
-constexpr int kWindow = 5;                // a press may come this many steps late (0.1 s) and still work
-constexpr int kEndNode = 96;              // z = 24: the tile is behind the runner
-constexpr int kLastNode = 100;            // landing later than z = 26 overruns the next tile's entry
+constexpr float kDrift = 0.25F;          // nothing snaps x after a hop: the runner may be this far off
+constexpr float kBlockMargin = 0.05F;    // a block counts as touched this far out
+constexpr float kFaceTolerance = 0.02F;  // a floor face counts as hit this far in
+constexpr float kClimb = 0.15F;          // the most a floor may rise under the runner in a step (15° ramp)
+constexpr float kLandingGrip = 0.6F;     // friction: the landing impact takes 0.6 x the fall speed across
+constexpr float kSlideGrip = 5.0F;       // then sliding loses 5 units/s across per second
+constexpr float kCoinReach = 1.0F;       // coin trigger 0.6 + capsule 0.5, less a margin
+constexpr int kWindow = 5;               // a press may come this many steps late (0.1 s) and still work
+constexpr int kEndNode = 96;             // z = 24: the tile is behind the runner
+constexpr int kLastNode = 100;           // landing later than z = 26 overruns the next tile's entry
 constexpr float kTileStart = -24.0F;
-constexpr float kLeadOut = 30.0F;         // the next tile's first 6 units are plain floor
+constexpr float kLeadOut = 30.0F;  // the next tile's first 6 units are plain floor
 
 float nodeZ(int node) { return kTileStart + kStepZ * static_cast<float>(node); }
 
@@ -62,10 +65,14 @@ enum class Move { Run, Jump, HopLeft, HopRight };
 constexpr std::array<Move, 4> kMoves = {Move::Run, Move::Jump, Move::HopLeft, Move::HopRight};
 const char* moveName(Move m) {
   switch (m) {
-    case Move::Run: return "run";
-    case Move::Jump: return "jump";
-    case Move::HopLeft: return "hop-left";
-    case Move::HopRight: return "hop-right";
+    case Move::Run:
+      return "run";
+    case Move::Jump:
+      return "jump";
+    case Move::HopLeft:
+      return "hop-left";
+    case Move::HopRight:
+      return "hop-right";
   }
   return "?";
 }
@@ -120,9 +127,7 @@ struct Course {
     return best;
   }
   // The ground ray hits a floor for every x the runner may really be at.
-  bool floorBelow(float x, float z) const {
-    return support(x - kDrift, z) && support(x, z) && support(x + kDrift, z);
-  }
+  bool floorBelow(float x, float z) const { return support(x - kDrift, z) && support(x, z) && support(x + kDrift, z); }
 
   // Distance from the capsule at (x, y, z), widened by the drift across, to an unrotated box.
   static float gap(const Box& b, float x, float y, float z) {
@@ -139,9 +144,8 @@ struct Course {
   }
   // Running into the side of a floor box (ramps are entered from their low end only).
   bool hitsFloorFace(float x, float y, float z) const {
-    return std::any_of(floors.begin(), floors.end(), [&](const Box& b) {
-      return b.pitch == 0.0F && gap(b, x, y, z) < kRadius - kFaceTolerance;
-    });
+    return std::any_of(floors.begin(), floors.end(),
+                       [&](const Box& b) { return b.pitch == 0.0F && gap(b, x, y, z) < kRadius - kFaceTolerance; });
   }
   bool reachesCoin(float x, float y, float z) const {
     if (!coin) return false;
@@ -192,18 +196,24 @@ Outcome simulate(const Course& course, int node, int lane, Move move) {
     vy -= kGravity * kDt;
     y += vy * kDt;
     x += vx * kDt;
-    bool standing = false;
+    bool settled = false;
     if (const auto s = course.support(x, z); s && y <= s->top + s->rest) {
       if (s->top - bottomBefore > kClimb) {
         out.death = "ran into a raised face";
       } else if (airborne && std::abs(x - kLaneX[target]) > kDrift) {
         out.death = "landed between lanes";
       } else {
-        standing = true;
+        // Standing. A hop's sideways speed is not gone on landing: the impact takes part of it
+        // and friction the rest over the next steps, and an impulse given meanwhile would add
+        // to it, so nothing new starts until the runner has come to rest across.
+        if (airborne) vx = std::copysign(std::max(0.0F, std::abs(vx) - kLandingGrip * std::abs(vy)), vx);
+        vx = std::copysign(std::max(0.0F, std::abs(vx) - kSlideGrip * kDt), vx);
+        airborne = false;
         y = s->top + s->rest;
         vy = 0.0F;
-        vx = 0.0F;
-        x = kLaneX[target];
+        settled = vx == 0.0F;
+        if (settled && std::abs(x - kLaneX[target]) > kDrift) out.death = "came to rest between lanes";
+        if (settled) x = kLaneX[target];
       }
     } else {
       airborne = true;  // off an edge: nothing can be started until it lands
@@ -216,7 +226,7 @@ Outcome simulate(const Course& course, int node, int lane, Move move) {
       return out;
     }
     out.coin = out.coin || course.reachesCoin(x, y, z);
-    if (standing) {
+    if (settled) {
       out.alive = n <= kLastNode;
       out.node = n;
       out.lane = target;
@@ -274,12 +284,12 @@ struct Passability {
   bool coinTakenFromSomeLane() const { return coin[0][0] || coin[0][1] || coin[0][2]; }
 
   // The moves a player takes from (0, lane): runs where running still wins, otherwise the
-  // first working jump or hop, pressed in the middle of its window.
+  // first working jump or hop, pressed `late` steps into its window (0 to the window).
   struct Press {
     int node;
     Move move;
   };
-  std::vector<Press> plan(int lane, int& endLane, int window = kWindow) const {
+  std::vector<Press> plan(int lane, int late, int& endLane, int window = kWindow) const {
     std::vector<Press> presses;
     int n = 0;
     int l = lane;
@@ -291,7 +301,7 @@ struct Passability {
       bool moved = false;
       for (Move m : {Move::Jump, Move::HopLeft, Move::HopRight}) {
         if (!works(n, l, m, window)) continue;
-        const int pressAt = n + window / 2;
+        const int pressAt = n + std::min(late, window);
         presses.push_back({pressAt, m});
         const Outcome& o = at(pressAt, l, m);
         n = o.node;
@@ -305,15 +315,16 @@ struct Passability {
     return presses;
   }
 
-  // Why a lane cannot get through, for the failure message: the furthest node it reaches and
-  // what kills each move there.
-  std::string whyNot(int lane) const {
-    int n = 0;
+  // Why an entry cannot get through, for the failure message: the furthest node it runs to and
+  // what becomes of each move there.
+  std::string whyNot(int entry, int lane) const {
+    int n = entry;
     int l = lane;
     while (n + 1 < kEndNode && runsOn(n, l)) ++n;
     std::ostringstream os;
-    os << "from lane " << lane << ", standing at z=" << nodeZ(n) << ":";
-    for (Move m : kMoves) os << " " << moveName(m) << " -> " << (at(n, l, m).alive ? "lands but cannot go on" : at(n, l, m).death) << ";";
+    os << "entering lane " << lane << " at z=" << nodeZ(entry) << ", standing at z=" << nodeZ(n) << ":";
+    for (Move m : kMoves)
+      os << " " << moveName(m) << " -> " << (at(n, l, m).alive ? "lands but cannot go on" : at(n, l, m).death) << ";";
     return os.str();
   }
 
@@ -326,7 +337,11 @@ struct Passability {
 std::string describe(const VariantLayout& layout, const Passability& p) {
   std::string s = layout.name;
   for (int l = 0; l < 3; ++l) {
-    if (!p.win[0][l]) s += "\n  " + p.whyNot(l);
+    for (int n = 0; n <= 4; ++n) {
+      if (p.win[n][l]) continue;
+      s += "\n  " + p.whyNot(n, l);
+      break;
+    }
   }
   return s;
 }
@@ -339,7 +354,8 @@ TEST(VariantPassability, EveryLayoutIsCrossedFromEveryLaneWithTheCoinOnALine) {
     const VariantLayout& layout = game::scenes::variantLayout(kind);
     const Passability p(layout);
     EXPECT_TRUE(p.fromEveryEntry()) << "kind " << kind << ": " << describe(layout, p);
-    EXPECT_TRUE(p.coinTakenFromSomeLane()) << "kind " << kind << " " << layout.name << ": no winning line takes the coin";
+    EXPECT_TRUE(p.coinTakenFromSomeLane())
+        << "kind " << kind << " " << layout.name << ": no winning line takes the coin";
   }
 }
 
@@ -358,11 +374,12 @@ TEST(VariantPassability, RejectsLayoutsNoPlayerCanCross) {
       // A gap far longer than any jump.
       impossible("FortyUnitGap", floorSpan(20, 24), {floorSpan(-24, -20)}),
       // Every lane closed.
-      impossible("AllLanesWalled", floorSpan(-24, 24), {laneWall(-2, -6, 18), laneWall(0, -6, 18), laneWall(2, -6, 18)}),
+      impossible("AllLanesWalled", floorSpan(-24, 24),
+                 {laneWall(-2, -6, 18), laneWall(0, -6, 18), laneWall(2, -6, 18)}),
       // The centre closed too soon after the entry to hop out of it, too long to jump.
       impossible("CentreClosedAtTheDoor", floorSpan(-24, 24), {laneWall(0, -14, 18)}),
-      // A bridge between two lanes: no hop lands on it.
-      impossible("BridgeBetweenLanes", floorSpan(12, 24), {floorSpan(-24, -8), floorSpan(-8, 12, 0.4F, 1.6F)}),
+      // A bridge between two lanes, over a gap too long to jump: no hop lands on it.
+      impossible("BridgeBetweenLanes", floorSpan(22, 24), {floorSpan(-24, -12), floorSpan(-12, 22, 0.4F, 1.6F)}),
       // A raised deck too short to land on, with a gap after it and no room to clear both.
       impossible("DeckBeforeGap", floorSpan(16, 24),
                  {floorSpan(-24, -10), {PieceKind::Floor, {0.0F, -0.1F, -5.0F}, {6.0F, 1.8F, 10.0F}}}),
@@ -408,7 +425,7 @@ TEST(VariantLayouts, StayWithinTheTileAndStartAndEndOnPlainFloor) {
       for (float x : kLaneX) {
         const auto s = course.support(x, z);
         ASSERT_TRUE(s) << "no floor at x=" << x << " z=" << z;
-        EXPECT_EQ(s->top, 0.0F) << "x=" << x << " z=" << z;
+        EXPECT_NEAR(s->top, 0.0F, 1e-4F) << "x=" << x << " z=" << z;
         EXPECT_FALSE(course.touchesBlock(x, kRest, z)) << "x=" << x << " z=" << z;
       }
     }
@@ -464,12 +481,11 @@ class VariantTiles : public PhysicsScene {
   // A live copy of template `kind`, its root at z.
   GameObject& place(int kind, float z) {
     GameObject& tmpl = app.findAsset("Tile_" + std::to_string(kind)) ? *app.findAsset("Tile_" + std::to_string(kind))
-                                                                      : game::scenes::buildVariantTile(app, kind);
+                                                                     : game::scenes::buildVariantTile(app, kind);
     GameObject* tile = app.instantiate(tmpl);
     tile->transform().setPosition({0.0F, 0.0F, z});
     return *tile;
   }
-
 };
 
 TEST_F(VariantTiles, EachTemplateHasTheTileAnatomy) {
@@ -503,6 +519,21 @@ TEST_F(VariantTiles, EachTemplateHasTheTileAnatomy) {
     EXPECT_TRUE(coin.getComponent<engine::SphereCollider>()->isTrigger());
     EXPECT_EQ(coin.transform().localPosition(), layout.coin);
     EXPECT_EQ(tile.childCount(), 3u + layout.pieces.size());
+    // Everything drawn stays on the tile: 48 long, no wider than its rails.
+    std::vector<engine::MeshRenderer*> drawn;
+    tile.getComponentsInChildren(drawn, true);
+    for (engine::MeshRenderer* r : drawn) {
+      const engine::Transform& t = r->transform();
+      const bool isRoot = &r->gameObject() == &tile;
+      const glm::vec3 lo = r->mesh->boundsMin();
+      const glm::vec3 hi = r->mesh->boundsMax();
+      for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 c((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z);
+        const glm::vec3 p = isRoot ? c : t.localPosition() + t.localRotation() * c;
+        EXPECT_LE(std::abs(p.z), 24.0F + 1e-3F) << r->gameObject().name();
+        EXPECT_LE(std::abs(p.x), 3.5F + 1e-3F) << r->gameObject().name();
+      }
+    }
     // Floors are "Box" (the ground check), blocks "Hurdle_cube" (a touch ends the run).
     for (std::size_t i = 0; i < layout.pieces.size(); ++i) {
       const GameObject& piece = *tile.child(3 + i);
@@ -518,8 +549,10 @@ TEST_F(VariantTiles, EachTemplateHasTheTileAnatomy) {
   }
 }
 
-// Rays straight down over a grid of each placed tile land where the table's boxes say.
+// Rays straight down over a grid of each placed tile land where the table's boxes say. Heights
+// differ by 0.5 at least; the ray's hit point on a long box can be up to about 0.13 high.
 TEST_F(VariantTiles, CollidersSitWhereTheTableSays) {
+  constexpr float kRayPrecision = 0.15F;
   for (int kind = 1; kind <= kVariantCount; ++kind) {
     const VariantLayout& layout = game::scenes::variantLayout(kind);
     const float rootZ = 200.0F * static_cast<float>(kind);  // apart, so rays see one tile
@@ -538,10 +571,11 @@ TEST_F(VariantTiles, CollidersSitWhereTheTableSays) {
         }
         engine::RaycastHit hit;
         const bool got = world.raycast({x, 10.0F, rootZ + z}, {0.0F, -1.0F, 0.0F}, hit, 20.0F);
-        const bool ok = got == expected.has_value() && (!got || std::abs(hit.point.y - *expected) < 0.02F);
+        const bool ok = got == expected.has_value() && (!got || std::abs(hit.point.y - *expected) < kRayPrecision);
         if (!ok && ++misses <= 3) {
-          ADD_FAILURE() << layout.name << " at x=" << x << " z=" << z << ": ray " << (got ? std::to_string(hit.point.y) : "missed")
-                        << ", table " << (expected ? std::to_string(*expected) : "no floor");
+          ADD_FAILURE() << layout.name << " at x=" << x << " z=" << z << ": ray "
+                        << (got ? std::to_string(hit.point.y) : "missed") << ", table "
+                        << (expected ? std::to_string(*expected) : "no floor");
         }
       }
     }
@@ -550,77 +584,64 @@ TEST_F(VariantTiles, CollidersSitWhereTheTableSays) {
 
 // The search's plan from each lane, played on the physics layer: the built tile slides under a
 // z-locked runner at 25 units/s, the plan's impulses are applied at its steps, and the run must
-// neither fall (ground ray misses below 0.7) nor touch a block.
+// neither fall (ground ray misses below 0.7) nor touch a block. Each press comes at the start
+// and again at the end of its window, the two edges the search vouches for.
 TEST_F(VariantTiles, TheSearchsPlanCrossesTheBuiltTileOnThePhysicsLayer) {
   for (int kind = 1; kind <= kVariantCount; ++kind) {
     const VariantLayout& layout = game::scenes::variantLayout(kind);
     const Passability search(layout);
     for (int lane = 0; lane < 3; ++lane) {
-      SCOPED_TRACE(std::string(layout.name) + " from lane " + std::to_string(lane));
-      int endLane = lane;
-      const auto presses = search.plan(lane, endLane);
-      constexpr float kLead = 10.0F;  // the runner settles on the tile before this one
-      GameObject& tile = place(kind, 24.0F + kLead);
-      tile.addComponent<Slider>(glm::vec3(0.0F, 0.0F, -25.0F));
-      GameObject& before = this->tile("Before", {0.0F, 0.0F, kLead - 24.0F}, Motion::Static);
-      before.addComponent<Slider>(glm::vec3(0.0F, 0.0F, -25.0F));
-      GameObject& after = this->tile("After", {0.0F, 0.0F, 72.0F + kLead}, Motion::Static);
-      after.addComponent<Slider>(glm::vec3(0.0F, 0.0F, -25.0F));
-      GameObject& runner = makeRunner(app, {kLaneX[lane], 0.6F, 0.0F});
-      std::string touched;
-      runner.addComponent<Recorder>().hook = [&](const std::string& what, GameObject& other) {
-        if (what == "contact-enter" && other.compareTag("Hurdle_cube") && touched.empty()) touched = other.name();
-      };
-      steps(static_cast<int>(kLead / kStepZ));
-      auto& rb = *runner.getComponent<Rigidbody>();
-      std::string failure;
-      std::size_t next = 0;
-      for (int node = 0; node < kLastNode && failure.empty(); ++node) {
-        if (next < presses.size() && presses[next].node == node) {
-          const Move m = presses[next++].move;
-          const float side = m == Move::HopLeft ? -1.0F : (m == Move::HopRight ? 1.0F : 0.0F);
-          rb.addForce(m == Move::Jump ? glm::vec3(0.0F, 30.0F, 0.0F) : glm::vec3(side * 15.6F, 15.0F, 0.0F),
-                      engine::ForceMode::Impulse);
+      if (!search.win[0][lane]) continue;  // reported by the passability test
+      for (int late : {0, kWindow}) {
+        SCOPED_TRACE(std::string(layout.name) + " from lane " + std::to_string(lane) + ", pressing " +
+                     std::to_string(late) + " steps into each window");
+        int endLane = lane;
+        const auto presses = search.plan(lane, late, endLane);
+        constexpr float kLead = 10.0F;  // the runner settles on the tile before this one
+        GameObject& tile = place(kind, 24.0F + kLead);
+        tile.addComponent<Slider>(glm::vec3(0.0F, 0.0F, -25.0F));
+        GameObject& before = this->tile("Before", {0.0F, 0.0F, kLead - 24.0F}, Motion::Static);
+        before.addComponent<Slider>(glm::vec3(0.0F, 0.0F, -25.0F));
+        GameObject& after = this->tile("After", {0.0F, 0.0F, 72.0F + kLead}, Motion::Static);
+        after.addComponent<Slider>(glm::vec3(0.0F, 0.0F, -25.0F));
+        GameObject& runner = makeRunner(app, {kLaneX[lane], 0.6F, 0.0F});
+        std::string touched;
+        runner.addComponent<Recorder>().hook = [&](const std::string& what, GameObject& other) {
+          if (what == "contact-enter" && other.compareTag("Hurdle_cube") && touched.empty()) touched = other.name();
+        };
+        steps(static_cast<int>(kLead / kStepZ));
+        auto& rb = *runner.getComponent<Rigidbody>();
+        std::string failure;
+        std::size_t next = 0;
+        for (int node = 0; node < kLastNode && failure.empty(); ++node) {
+          if (next < presses.size() && presses[next].node == node) {
+            const Move m = presses[next++].move;
+            const float side = m == Move::HopLeft ? -1.0F : (m == Move::HopRight ? 1.0F : 0.0F);
+            rb.addForce(m == Move::Jump ? glm::vec3(0.0F, 30.0F, 0.0F) : glm::vec3(side * 15.6F, 15.0F, 0.0F),
+                        engine::ForceMode::Impulse);
+          }
+          steps(1);
+          const glm::vec3 p = runner.transform().position();
+          const float z = p.z - tile.transform().position().z;
+          engine::RaycastHit hit;
+          if (p.y < kFallLimit && !world.raycast(p, {0.0F, -1.0F, 0.0F}, hit))
+            failure = "fell at z=" + std::to_string(z);
+          if (!touched.empty()) failure = "touched " + touched + " at z=" + std::to_string(z);
         }
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(next, presses.size()) << "presses left over";
+        const glm::vec3 end = runner.transform().position();
+        EXPECT_NEAR(end.x, kLaneX[endLane], kDrift);
+        EXPECT_LT(end.y, kFallLimit);
+        app.destroy(runner);
+        app.destroy(tile);
+        app.destroy(before);
+        app.destroy(after);
         steps(1);
-        const glm::vec3 p = runner.transform().position();
-        const float z = p.z - tile.transform().position().z;
-        engine::RaycastHit hit;
-        if (p.y < kFallLimit && !world.raycast(p, {0.0F, -1.0F, 0.0F}, hit)) failure = "fell at z=" + std::to_string(z);
-        if (!touched.empty()) failure = "touched " + touched + " at z=" + std::to_string(z);
       }
-      EXPECT_EQ(failure, "");
-      const glm::vec3 end = runner.transform().position();
-      EXPECT_NEAR(end.x, kLaneX[endLane], 0.3F);
-      EXPECT_LT(end.y, 0.7F);
-      app.destroy(runner);
-      app.destroy(tile);
-      app.destroy(before);
-      app.destroy(after);
-      steps(1);
     }
   }
 }
 
 }  // namespace
 }  // namespace physics_test
-namespace {
-TEST(VariantDebug, Dump) {
-  const char* k = std::getenv("VK");
-  if (!k) return;
-  const VariantLayout& layout = game::scenes::variantLayout(std::atoi(k));
-  const Passability p(layout);
-  for (int n = 0; n <= kLastNode; ++n) {
-    std::ostringstream os;
-    os << "z=" << nodeZ(n);
-    for (int l = 0; l < 3; ++l) {
-      os << " | L" << l << (p.win[n][l] ? " W " : " - ");
-      for (Move m : kMoves) {
-        const Outcome& o = p.at(n, l, m);
-        os << moveName(m)[0] << (o.alive ? ("->" + std::to_string(o.node) + "/" + std::to_string(o.lane)) : "x") << " ";
-      }
-    }
-    std::cout << os.str() << "\n";
-  }
-}
-}  // namespace

@@ -123,7 +123,6 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
   const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   w->rendererName_ = std::string(renderer ? renderer : "?") + ", GL " + (version ? version : "?") + ", " + picked;
-  w->nextFrame_ = Clock::now();
   return w;
 }
 
@@ -354,6 +353,7 @@ void Window::endFrame(engine::App& app) {
     drawCallSum_ += world ? world->lastFrame().drawCalls : 0;
     ++frames_;
   }
+  if (!timing_) nextFrame_ = presented;  // the schedule starts with the first frame shown
   timing_ = true;  // the first frame sets up GPU copies; it is not a steady frame
 
   if (settings_.paced) {
@@ -363,7 +363,8 @@ void Window::endFrame(engine::App& app) {
     if (Clock::now() > nextFrame_ + step * 4) nextFrame_ = Clock::now();
     std::this_thread::sleep_until(nextFrame_);
   }
-  lastFrameEnd_ = settings_.paced ? Clock::now() : presented;
+  // Present to present: paced, that is the rate the player sees; unpaced, the cost of a frame.
+  lastFrameEnd_ = presented;
 }
 
 std::string Window::summary() const {

@@ -4,6 +4,9 @@
 #include "engine/physics/physics_world.h"
 #include "game/menus/ui_manager.h"
 #include "game/player/jump_script.h"
+#include "game/player/power_ups.h"
+#include "game/player/swipe_manager.h"
+#include "game/player/trails.h"
 #include "game/run_interface/save_me_script.h"
 #include "game/scenes/game2_scene.h"
 #include "game/scenes/layers.h"
@@ -24,6 +27,10 @@ void resetGameStatics() {
   UIManager::resetStatics();
   AudioManager::resetStatics();
   SaveMEScript::resetStatics();
+  SwipeManager::resetStatics();
+  DoubleTapTest::resetStatics();
+  coinLerpWingPowerUpScript::resetStatics();
+  clearTrailFlares();
 }
 }  // namespace
 

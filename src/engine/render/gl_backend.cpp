@@ -46,6 +46,10 @@ float fogFactor(vec3 world) {
 }
 )";
 
+// One program per MODE (0 lit, 1 unlit, 2 coin): a software rasteriser runs every branch of a
+// shader for every pixel, so the modes are compiled apart instead of chosen by a uniform. Lit
+// surfaces are lit per vertex: exact for the flat faces that fill most of the screen (floors,
+// cubes), smooth enough on round ones, and it keeps the per-pixel work to a texture and a blend.
 constexpr const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -58,39 +62,43 @@ layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
 layout(location = 9) in vec4 iUv;
 uniform mat4 uViewProj;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vEmission;
+out vec3 vLight;
 out float vFog;
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
+  vec3 n = normalize(transpose(inverse(mat3(m))) * aNormal);
   vWorld = w.xyz;
-  vNormal = transpose(inverse(mat3(m))) * aNormal;
+  vNormal = n;
   vUv = aUv * iUv.xy + iUv.zw;
   vColor = iColor;
   vEmission = iEmission.rgb;
+  vLight = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) + uLightColor * max(dot(n, -uLightDir), 0.0);
   vFog = fogFactor(w.xyz);
   gl_Position = uViewProj * w;
 }
 )";
 
-// One program per MODE (0 lit, 1 unlit, 2 coin): a software rasteriser runs every branch of a
-// shader for every pixel, so the modes are compiled apart instead of chosen by a uniform.
 constexpr const char* kMeshFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vEmission;
+in vec3 vLight;
 in float vFog;
 uniform sampler2D uTex;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
 uniform vec3 uCameraPos;
 out vec4 outColor;
@@ -100,13 +108,9 @@ void main() {
   vec4 base = tex * vColor;
   vec3 col = base.rgb;
   float alpha = base.a;
-#else
+#elif MODE == 2
+  // Coin: red channel star, green channel bolt, blue channel the raised rim; shine per pixel.
   vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-  float ndl = max(dot(n, -uLightDir), 0.0);
-#if MODE == 2
-  // Coin: red channel star, green channel bolt, blue channel the raised rim.
   vec3 c = vColor.rgb;
   bool cool = vColor.b > vColor.r;
   float emblem = cool ? tex.g : tex.r;
@@ -116,14 +120,13 @@ void main() {
   vec3 v = normalize(uCameraPos - vWorld);
   vec3 h = normalize(v - uLightDir);
   float spec = pow(max(dot(n, h), 0.0), 24.0) * (cool ? 0.35 : 0.7);
-  vec3 col = surf * (ambient + uLightColor * ndl) + uLightColor * spec;
+  vec3 col = surf * vLight + uLightColor * spec;
   if (cool) col += c * 0.3 + vec3(emblem * 0.2);
   float alpha = vColor.a;
 #else
   vec4 base = tex * vColor;
-  vec3 col = base.rgb * (ambient + uLightColor * ndl);
+  vec3 col = base.rgb * vLight;
   float alpha = base.a;
-#endif
 #endif
   col += vEmission;
   outColor = vec4(mix(uFogColor, col, vFog), alpha);
@@ -162,28 +165,36 @@ void main() {
 }
 )";
 
+// The sky: a grid over the screen at the far plane whose vertices carry the gradient's exact
+// colour; pixels only interpolate it. The gradient runs with elevation, smoothly except right at
+// the horizon, so kSkyRows rows follow it to within a colour step or two.
+constexpr int kSkyCols = 8;
+constexpr int kSkyRows = 32;
 constexpr const char* kSkyVs = R"(#version 330 core
 uniform mat4 uInvViewProj;
-out vec3 vDir;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform float uExponent;
+uniform vec2 uGrid;  // columns, rows
+out vec3 vColor;
+const vec2 kCorner[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1), vec2(0, 1));
 void main() {
-  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+  int quad = gl_VertexID / 6;
+  int cols = int(uGrid.x);
+  vec2 cell = vec2(quad % cols, quad / cols) + kCorner[gl_VertexID % 6];
+  vec2 p = cell / uGrid * 2.0 - 1.0;
   vec4 nearPoint = uInvViewProj * vec4(p, -1.0, 1.0);
   vec4 farPoint = uInvViewProj * vec4(p, 1.0, 1.0);
-  vDir = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+  vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+  vColor = mix(uHorizon, uTop, pow(max(dir.y, 0.0), uExponent));
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 constexpr const char* kSkyFs = R"(#version 330 core
-in vec3 vDir;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform float uExponent;
+in vec3 vColor;
 out vec4 outColor;
-void main() {
-  float e = max(normalize(vDir).y, 0.0);
-  outColor = vec4(mix(uHorizon, uTop, pow(e, uExponent)), 1.0);
-}
+void main() { outColor = vec4(vColor, 1.0); }
 )";
 
 constexpr const char* kUiVs = R"(#version 330 core
@@ -452,7 +463,7 @@ class GlBackend final : public RenderBackend {
   MeshProgram mesh_[kModes];
   QuadProgram quad_;
   GLuint skyProgram_ = 0;
-  GLint skyInvViewProj_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyExponent_ = -1;
+  GLint skyInvViewProj_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyExponent_ = -1, skyGrid_ = -1;
   GLuint uiProgram_ = 0;
   GLint uiScreen_ = -1, uiTex_ = -1;
   GLuint emptyVao_ = 0;
@@ -528,6 +539,7 @@ bool GlBackend::init(std::string& error) {
   skyTop_ = loc(skyProgram_, "uTop");
   skyHorizon_ = loc(skyProgram_, "uHorizon");
   skyExponent_ = loc(skyProgram_, "uExponent");
+  skyGrid_ = loc(skyProgram_, "uGrid");
   uiScreen_ = loc(uiProgram_, "uScreen");
   uiTex_ = loc(uiProgram_, "uTex");
 
@@ -782,8 +794,9 @@ void GlBackend::drawSky(const glm::mat4& viewProj, const Material& sky, FrameSta
   glUniform3fv(skyTop_, 1, glm::value_ptr(glm::vec3(sky.color)));
   glUniform3fv(skyHorizon_, 1, glm::value_ptr(glm::vec3(sky.horizonColor)));
   glUniform1f(skyExponent_, sky.skyExponent);
+  glUniform2f(skyGrid_, static_cast<float>(kSkyCols), static_cast<float>(kSkyRows));
   glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, kSkyCols * kSkyRows * 6);
   glDepthMask(GL_TRUE);
   ++stats.drawCalls;
 }

@@ -1,10 +1,15 @@
 #pragma once
 // The player controller of the run scene, on the character "Player". It owns the lane state,
-// jumps, hops, landing and the fall test, and carries most of the run's shared flags, which the
-// track, the cubes, the power-ups and the popups read and write.
+// jumps, hops, landing, the fall test and the fall that follows, the pick-ups, and carries most
+// of the run's shared flags, which the track, the cubes, the power-ups and the popups read and
+// write. Jumps and hops are impulses on the body: it flies and lands under gravity.
 #include <cstdint>
+#include <string>
+
+#include <glm/glm.hpp>
 
 #include "engine/app.h"
+#include "engine/render/material.h"
 #include "engine/scene_lookup.h"
 
 namespace engine {
@@ -13,32 +18,65 @@ class Rigidbody;
 
 class JumpScript : public engine::ComponentOf<JumpScript> {
  public:
-  // ---- editor values ----
-  float moveSpeed = 0.0F;   // sideways impulse of a lane hop
-  float jumpSpeed = 0.0F;   // upward impulse of a lane hop; a straight jump adds 15
+  // ---- scene values ----
   engine::Ref<engine::GameObject> BoxName;        // label: name of the last object touched
+  float moveSpeed = 0.0F;                         // sideways impulse of a lane hop
   engine::Ref<engine::GameObject> ps1, ps2;       // coin effect templates (yellow, blue)
   engine::Ref<engine::GameObject> floorParticle;  // landing effect template
+  float jumpSpeed = 0.0F;                         // upward impulse of a hop; a jump adds 15
+  // Test-only: the run cannot end (soak runs). A fall is caught back onto the lane instead.
+  bool cannotDie = false;
 
-  // ---- run flags (read and written across the run scene) ----
+  // ---- run flags ----
   int coin = 0;
   bool isGameOver = false;
   bool left = false, center = true, right = false;
   bool isJumping = false;
+  engine::Rigidbody* rb = nullptr;
   bool doubleTapBool = false;
   bool PowerUpBool = false, ispowerUpBool = false, PowerBoostBool = false;
   bool isGroundedBool = false;
   bool wingPowerBool = false;
   bool BlinkBool = false;
   bool CubeBlastBool = false;
-  engine::Rigidbody* rb = nullptr;
 
-  // The registered controller; looks the scene up when none is registered or it was destroyed.
+  // The controller of the run scene; looks it up when none is known or it was destroyed.
+  // It never registers itself.
   static JumpScript* Instance() { return instance.get(); }
   static void resetStatics() { instance.reset(); }
+
+  // "#RRGGBB" from a colour, alpha ignored.
+  static std::string ToRGBHex(engine::Color c);
+
+  void rePositionPlayer();
+  // The input mapping: one detector answer per frame to one of the four actions.
+  void Swipe();
+  void MouseSwipe();
+
   void onCreate() override { instance.forgetMiss(); }
+  void onStart() override;
+  void onFrame() override;
+  void onPhysicsStep() override;
+  void onContactEnter(const engine::Collision& c) override;
+  void onContactStay(const engine::Collision& c) override;
+  void onTriggerEnter(engine::Component& other) override;
+
+  bool armed() const { return startJumpBool; }
+  bool falling() const { return fallDown; }
+  // The lane the flags name: 0 left, 1 centre, 2 right.
+  int lane() const { return left ? 0 : (right ? 2 : 1); }
 
  private:
+  void Jump();
+  void LeftJump();
+  void RightJump();
+  void SwipeDown();
+  bool IsGrounded();
+  static std::uint8_t ToByte(float f);
+  void traceAction(const char* name, bool accepted) const;
+  void endRunByFall();
+  void spawnEffect(engine::GameObject* tmpl);
+
   bool fallDown = false;
   bool startJumpBool = false;
   static inline engine::SceneLookup<JumpScript> instance;

@@ -7,6 +7,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -14,8 +15,11 @@
 #include "game/content/sounds.h"
 #include "game/content/themes.h"
 #include "game/menus/ui_manager.h"
+#include "game/player/jump_script.h"
+#include "game/player/swipe_manager.h"
 #include "game/scenes/layers.h"
 #include "game/scenes/plain_tile.h"
+#include "game/scenes/player_scene.h"
 #include "game/scenes/run_trace.h"
 #include "game/scenes/tile_kit.h"
 #include "game/scenes/variant_tiles.h"
@@ -105,33 +109,45 @@ void buildTileTrigger(App& app) {
 }
 
 struct RunScreen {
+  GameObject* canvas = nullptr;
   GameObject* powerButton = nullptr;
   GameObject* powerMask = nullptr;
+  GameObject* powerUpButton = nullptr;
 };
 
 RunScreen buildRunScreen(App& app) {
   engine::Canvas& canvas = engine::makeCanvas(app, "RunCanvas");
   RunScreen screen;
-  // The power meter: a frame, and a mask whose width grows with the meter.
+  screen.canvas = &canvas.gameObject();
+  // The power meter, upright at the left: a frame, and a mask whose height is the meter's level
+  // (70 at the start, full past 550), over a fill that the mask uncovers.
   GameObject& meter = app.createObject("PowerMeter");
   meter.setParent(&canvas.gameObject(), false);
-  meter.addComponent<engine::RectTransform>().place({0.0F, 1.0F}, {40.0F, -120.0F}, {560.0F, 70.0F}, {0.0F, 0.5F});
+  meter.addComponent<engine::RectTransform>().place({0.0F, 0.5F}, {40.0F, -275.0F}, {61.0F, 550.0F}, {0.0F, 0.0F});
   meter.addComponent<engine::Image>().color = {0.0F, 0.0F, 0.0F, 0.35F};
   GameObject& mask = app.createObject("PowerUPMask");
   mask.setParent(&meter, false);
-  mask.addComponent<engine::RectTransform>().place({0.0F, 0.5F}, {0.0F, 0.0F}, {61.0F, 70.0F}, {0.0F, 0.5F});
+  mask.addComponent<engine::RectTransform>().place({0.5F, 0.0F}, {0.0F, 0.0F}, {61.0F, 70.0F}, {0.5F, 0.0F});
   mask.addComponent<engine::RectMask>();
   GameObject& fill = app.createObject("PowerFill");
   fill.setParent(&mask, false);
-  fill.addComponent<engine::RectTransform>().place({0.0F, 0.5F}, {0.0F, 0.0F}, {550.0F, 70.0F}, {0.0F, 0.5F});
+  fill.addComponent<engine::RectTransform>().place({0.5F, 0.0F}, {0.0F, 0.0F}, {61.0F, 550.0F}, {0.5F, 0.0F});
   fill.addComponent<engine::Image>().color = {0.25F, 0.65F, 1.0F, 0.9F};
   screen.powerMask = &mask;
-  // The power button: shows once the meter is full.
-  GameObject& button = app.createObject("PowerButton");
-  button.setParent(&canvas.gameObject(), false);
-  button.addComponent<engine::RectTransform>().place({1.0F, 0.0F}, {-120.0F, 120.0F}, {160.0F, 160.0F});
-  button.addComponent<engine::Image>().color = {1.0F, 1.0F, 1.0F, 0.0F};
-  screen.powerButton = &button;
+  // The power sign above the meter: brighter with every blue coin.
+  GameObject& sign = app.createObject("PowerButton");
+  sign.setParent(&canvas.gameObject(), false);
+  sign.addComponent<engine::RectTransform>().place({0.0F, 0.5F}, {70.0F, 320.0F}, {90.0F, 90.0F});
+  sign.addComponent<engine::Image>().color = {1.0F, 1.0F, 1.0F, 0.0F};
+  screen.powerButton = &sign;
+  // The boost button: shows and pulses once the meter is full (a down swipe does the same).
+  GameObject& boost = app.createObject("PowerUpButton");
+  boost.setParent(&canvas.gameObject(), false);
+  boost.addComponent<engine::RectTransform>().place({1.0F, 0.0F}, {-130.0F, 130.0F}, {170.0F, 170.0F});
+  boost.addComponent<engine::Image>().color = {0.35F, 0.75F, 1.0F, 1.0F};
+  boost.addComponent<engine::Button>();
+  boost.setActive(false);
+  screen.powerUpButton = &boost;
   return screen;
 }
 
@@ -165,6 +181,8 @@ void buildGame2(App& app) {
     tm.FogColor.push_back(theme.fogHex);
   }
   track.addComponent<RunTrace>();
+
+  buildPlayer(app, {screen.canvas, screen.powerUpButton});
 }
 
 }  // namespace
@@ -173,6 +191,12 @@ void registerGame2(App& app) {
   auto& fields = engine::FieldRegistry::instance();
   fields.add("TileManager", "levelChangeCount", &TileManager::levelChangeCount);
   fields.add("TileManager", "normalspeed", &TileManager::normalspeed);
+  fields.add("JumpScript", "jumpSpeed", &JumpScript::jumpSpeed);
+  fields.add("JumpScript", "moveSpeed", &JumpScript::moveSpeed);
+  fields.add("JumpScript", "cannotDie", &JumpScript::cannotDie);
+  fields.add("SwipeManager", "minSwipeLength", &SwipeManager::minSwipeLength);
+  fields.add("SwipeManager", "useEightDirections", &SwipeManager::useEightDirections);
+  fields.add("SwipeManager", "triggerSwipeAtMinLength", &SwipeManager::triggerSwipeAtMinLength);
   app.registerScene("Game2", buildGame2);
 }
 

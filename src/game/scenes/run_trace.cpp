@@ -1,5 +1,8 @@
 #include "game/scenes/run_trace.h"
 
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "game/player/jump_script.h"
 #include "game/track/object_pool.h"
 #include "game/track/tile_components.h"
 #include "game/track/tile_manager.h"
@@ -29,6 +32,30 @@ void RunTrace::write(engine::JsonWriter& w) const {
     w.key("n").value(tm->noOfTileGapPlane);
     w.key("pSpeed").value(Platform_Movement::pSpeed);
     w.key("theme").value(tm->randTexture);
+  }
+  if (const JumpScript* js = JumpScript::Instance()) {
+    const glm::vec3 p = js->transform().position();
+    w.key("player").beginArray().value(p.x).value(p.y).value(p.z).endArray();
+    static const char* const kLanes[] = {"left", "center", "right"};
+    w.key("lane").value(kLanes[js->lane()]);
+    w.key("jumping").value(js->isJumping);
+    w.key("grounded").value(js->isGroundedBool);
+    w.key("over").value(js->isGameOver);
+    w.key("boost").value(js->doubleTapBool);
+    w.key("wing").value(js->wingPowerBool);
+    w.key("blink").value(js->BlinkBool);
+    w.key("meterFull").value(js->ispowerUpBool);
+    w.key("boostReq").value(js->PowerBoostBool);
+    w.key("blueFilling").value(js->PowerUpBool);
+    w.key("coin").value(js->coin);
+  }
+  if (tm) {
+    if (const engine::GameObject* mask = tm->PowerUPMask.get()) {
+      if (const auto* rect = mask->getComponent<engine::RectTransform>()) w.key("mask").value(rect->sizeDelta.y);
+    }
+    if (const engine::GameObject* sign = tm->PowerButton.get()) {
+      if (const auto* image = sign->getComponent<engine::Image>()) w.key("buttonAlpha").value(image->color.a);
+    }
   }
   w.key("tiles").value(activeTiles());
   w.endObject();

@@ -45,7 +45,9 @@ VariantPiece bridge(int laneIndex, float z0, float z1) {
 }
 // A fixed block closing one lane from z0 to z1, standing on a floor whose top is at `base`.
 VariantPiece wall(int laneIndex, float z0, float z1, float base = 0.0F) {
-  return {Kind::Block, {kLaneX[laneIndex], base + kBlockHeight * 0.5F, (z0 + z1) * 0.5F}, {kWallHalf * 2.0F, kBlockHeight, z1 - z0}};
+  return {Kind::Block,
+          {kLaneX[laneIndex], base + kBlockHeight * 0.5F, (z0 + z1) * 0.5F},
+          {kWallHalf * 2.0F, kBlockHeight, z1 - z0}};
 }
 // A block across all three lanes: only a jump clears it.
 VariantPiece hurdle(float z0, float z1) {
@@ -81,44 +83,50 @@ std::vector<VariantLayout> makeLayouts() {
       {"RightLaneClosed", span(-24, 24), {wall(R, -3, 15)}, {0.0F, 1.0F, 6.0F}},
       // 4: a wall down the centre: keep to a side.
       {"CentreWall", span(-24, 24), {wall(C, -6, 18)}, {-2.0F, 1.0F, 6.0F}},
-      // 5: the right lane closes, then the centre: end up on the left.
-      {"FunnelLeft", span(-24, 24), {wall(R, -6, 18), wall(C, 10, 18)}, {-2.0F, 1.0F, 14.0F}},
-      // 6: the left lane closes, then the centre: end up on the right.
-      {"FunnelRight", span(-24, 24), {wall(L, -5, 17), wall(C, 10, 19)}, {2.0F, 1.0F, 14.0F}},
-      // 7: a gap spanned by one narrow bridge in the centre: hop onto it.
-      {"NarrowBridgeCentre", span(12, 24), {span(-24, -8), bridge(C, -8, 12)}, {0.0F, 1.0F, 2.0F}},
-      // 8: two narrow bridges on the sides, nothing in the centre.
-      {"TwinBridges", span(14, 24), {span(-24, -8), bridge(L, -8, 14), bridge(R, -8, 14)}, {2.0F, 1.0F, 3.0F}},
-      // 9: one bridge on the left: from the right, two hops (or jump the gap).
-      {"NarrowBridgeLeft", span(15, 24), {span(-24, -3), bridge(L, -3, 15)}, {-2.0F, 1.0F, 6.0F}},
-      // 10: a bridge that changes lane: hop from the centre one to the right one.
-      {"ZigzagBridge", span(18, 24), {span(-24, -8), bridge(C, -8, 4), bridge(R, 2, 18)}, {2.0F, 1.0F, 10.0F}},
+      // 5: the right lane closes, then the centre at the very end: be on the left by then (from
+      // the right, two hops, the first one early).
+      {"FunnelLeft", span(-24, 24), {wall(R, -6, 19.4F), wall(C, 17, 19.4F)}, {-2.0F, 1.0F, 18.0F}},
+      // 6: the left lane falls away, too far to jump, then the centre closes at the end: be on
+      // the right by then.
+      {"FunnelRight",
+       span(20, 24),
+       {span(-24, -8), lane(C, -8, 20), lane(R, -8, 20), wall(C, 17, 19.4F)},
+       {2.0F, 1.0F, 18.0F}},
+      // 7: a gap too long to jump, spanned by one narrow bridge in the centre: hop onto it.
+      {"NarrowBridgeCentre", span(20, 24), {span(-24, -8), bridge(C, -8, 20)}, {0.0F, 1.0F, 8.0F}},
+      // 8: the same gap with two narrow bridges on the sides and nothing in the centre.
+      {"TwinBridges", span(20, 24), {span(-24, -8), bridge(L, -8, 20), bridge(R, -8, 20)}, {2.0F, 1.0F, 8.0F}},
+      // 9: one bridge on the left: from the centre hop onto it, from the right jump the gap.
+      {"NarrowBridgeLeft", span(20, 24), {span(-24, -3), bridge(L, -3, 20)}, {-2.0F, 1.0F, 10.0F}},
+      // 10: a bridge that changes lane, from the centre to the right: from the left, hop onto it
+      // and hop again; from the right, jump onto its second half.
+      {"ZigzagBridge", span(20, 24), {span(-24, -8), bridge(C, -8, 6), bridge(R, 2, 20)}, {2.0F, 1.0F, 14.0F}},
       // 11: a raised deck across the track: jump up onto it, run off its end.
       {"RaisedStep", span(10, 24), {span(-24, -10), span(-10, 10, 0.8F)}, {0.0F, 1.8F, 4.0F}},
       // 12: a ramp to a deck that ends over a gap: run off and glide across.
       {"RampGlide", span(12, 24), {span(-24, -14), ramp(-14, -8, 0.0F, 1.0F), span(-8, 4, 1.0F)}, {0.0F, 1.4F, 8.0F}},
-      // 13: two ramps up, the top step's centre blocked: keep to a side, then drop off.
+      // 13: two short ramps up to a deck whose centre is walled at its end: keep to a side on
+      // the deck, then drop off it.
       {"Stairs",
-       span(10, 24),
-       {span(-24, -16), ramp(-16, -12, 0.0F, 0.5F), span(-12, -4, 0.5F), ramp(-4, 0, 0.5F, 1.0F), span(0, 10, 1.0F),
-        wall(C, 2, 10, 1.0F)},
-       {-2.0F, 2.0F, 6.0F}},
+       span(12, 24),
+       {span(-24, -16), ramp(-16, -14, 0.0F, 0.5F), span(-14, -13, 0.5F), ramp(-13, -11, 0.5F, 1.0F),
+        span(-11, 12, 1.0F), wall(C, 6, 12, 1.0F)},
+       {-2.0F, 2.0F, 8.0F}},
       // 14: a ramp to a high deck, then steps down over two gaps: glide down them.
       {"DropStairs",
        span(18, 24),
        {span(-24, -16), ramp(-16, -10, 0.0F, 1.0F), span(-10, -2, 1.0F), span(4, 12, 0.5F)},
        {0.0F, 1.5F, 8.0F}},
-      // 15: the sides close, then the centre: into the centre, then out again.
+      // 15: short walls on both sides, then a long one in the centre: weave through, or jump the
+      // wall of your side.
       {"Slalom", span(-24, 24), {wall(L, -6, -1), wall(R, -6, -1), wall(C, 12, 19)}, {0.0F, 1.0F, 2.0F}},
       // 16: a low hurdle across all lanes: jump it.
       {"HurdleRow", span(-24, 24), {hurdle(-1, 1)}, {0.0F, 2.3F, 0.0F}},
-      // 17: jump onto an island, then hop across the gap after it.
-      {"Island", span(20, 24), {span(-24, -16), span(-4, 14)}, {0.0F, 1.0F, 10.0F}},
-      // 18: a gap across all lanes, then a gap on both sides: jump early, then into the centre.
-      {"TwinGaps",
-       span(18, 24),
-       {span(-24, -12), span(-4, 10), lane(C, 10, 18)},
-       {0.0F, 1.0F, 14.0F}},
+      // 17: jump across a gap up onto a raised island, then run off it and glide over the next.
+      {"Island", span(20, 24), {span(-24, -16), span(-4, 12, 1.0F)}, {0.0F, 2.0F, 8.0F}},
+      // 18: a gap across all lanes, then gaps on both sides: from the centre jump the first; from
+      // a side hop across it into the centre.
+      {"TwinGaps", span(18, 24), {span(-24, -12), span(-4, 10), lane(C, 10, 18)}, {0.0F, 1.0F, 14.0F}},
       // 19: a gap in each lane, one after another: jump yours or dodge it.
       {"StaggeredGaps",
        span(16, 24),
@@ -127,11 +135,8 @@ std::vector<VariantLayout> makeLayouts() {
        {-2.0F, 1.0F, 8.0F}},
       // 20: both sides fall away: hop into the centre or jump.
       {"SideGaps", span(8, 24), {span(-24, -8), lane(C, -8, 8)}, {0.0F, 1.0F, 0.0F}},
-      // 21: walls on both sides and a gap in the centre between them: centre, then jump.
-      {"GapBetweenWalls",
-       span(8, 24),
-       {span(-24, -2), lane(L, -2, 8), lane(R, -2, 8), wall(L, -6, 12), wall(R, -6, 12)},
-       {0.0F, 2.2F, 3.0F}},
+      // 21: a wall on the left, then one on the right: weave into the centre, or jump the left one.
+      {"Chicane", span(-24, 24), {wall(L, -6, 6), wall(R, 6, 18)}, {0.0F, 1.0F, 10.0F}},
       // 22: both sides walled: get into the centre and stay there.
       {"CentreOnly", span(-24, 24), {wall(L, -6, 16), wall(R, -6, 16)}, {0.0F, 1.0F, 5.0F}},
       // 23: the centre lane is raised: jump up onto it or keep to a side.
@@ -141,22 +146,21 @@ std::vector<VariantLayout> makeLayouts() {
        span(8, 24),
        {span(-24, -4), lane(C, -4, 8), lane(R, -4, 8), wall(C, -2, 14)},
        {2.0F, 1.0F, 4.0F}},
-      // 25: holes in a checker pattern: a well-timed jump clears them.
+      // 25: holes in a checker pattern: a well-timed jump clears those of a lane.
       {"Checkerboard",
        span(14, 24),
-       {span(-24, -14), lane(L, -6, 6), lane(C, -14, -4), lane(C, 4, 14), lane(R, -6, 6)},
-       {0.0F, 1.0F, 10.0F}},
+       {span(-24, -12), lane(L, -6, 8), lane(C, -12, -2), lane(C, 4, 14), lane(R, -6, 8)},
+       {0.0F, 2.2F, 1.0F}},
       // 26: short pillars scattered over the lanes: dodge or jump them.
-      {"Pillars",
-       span(-24, 24),
-       {wall(L, -8, -6), wall(C, 0, 2), wall(R, 8, 10), wall(L, 14, 16)},
-       {0.0F, 1.0F, 8.0F}},
+      {"Pillars", span(-24, 24), {wall(L, -4, -2), wall(C, 4, 6), wall(R, 12, 14)}, {0.0F, 1.0F, 10.0F}},
       // 27: both sides raised: jump up onto one or take the centre.
       {"RaisedSides", span(-24, 24), {lane(L, -6, 12, 1.0F), lane(R, -6, 12, 1.0F)}, {0.0F, 1.0F, 4.0F}},
-      // 28: a narrow centre bridge with a hurdle on it: onto the bridge, then jump.
+      // 28: a narrow centre bridge with a block on it: from the centre jump the block, from a side
+      // jump the gap.
       {"BridgeHurdle",
        span(16, 24),
-       {span(-24, -8), bridge(C, -8, 16),
+       {span(-24, -8),
+        bridge(C, -8, 16),
         {Kind::Block, {0.0F, kBlockHeight * 0.5F, 5.0F}, {kWallHalf * 2.0F, kBlockHeight, 2.0F}}},
        {0.0F, 2.2F, 5.0F}},
   };

@@ -11,9 +11,8 @@
 //   2     the coin slot, at `coin`
 //   3...  the layout's `pieces`, in order (floor pieces tagged "Box" on the default layer,
 //         fixed blocks tagged "Hurdle_cube", decoration).
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 namespace engine {
 class App;

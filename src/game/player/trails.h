@@ -1,0 +1,21 @@
+#pragma once
+// The character's trails keep one class-wide flag each: their flare for the current power has
+// started. Clearing it (when a boost or a wing flight starts) arms the next flare.
+class PlayerFireParticleScript {
+ public:
+  static inline bool partStartLifeBool = false;
+};
+class PlayerFireParticleScript2 {
+ public:
+  static inline bool partStartLifeBool = false;
+};
+class otherPlayerParticleScript {
+ public:
+  static inline bool partStartLifeBool = false;
+};
+
+inline void clearTrailFlares() {
+  PlayerFireParticleScript::partStartLifeBool = false;
+  PlayerFireParticleScript2::partStartLifeBool = false;
+  otherPlayerParticleScript::partStartLifeBool = false;
+}

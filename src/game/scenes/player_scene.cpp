@@ -1,0 +1,124 @@
+#include "game/scenes/player_scene.h"
+
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/button.h"
+#include "game/player/jump_script.h"
+#include "game/player/power_ups.h"
+#include "game/player/presentation.h"
+#include "game/player/swipe_manager.h"
+#include "game/scenes/layers.h"
+
+namespace game::scenes {
+namespace {
+
+using engine::App;
+using engine::GameObject;
+
+// A one-shot burst that removes its own object when its particles are gone.
+GameObject& burstTemplate(App& app, const char* name, engine::Color colour, int count, float speed) {
+  if (GameObject* known = app.findAsset(name)) return *known;
+  GameObject& fx = app.createAsset(name);
+  auto material = engine::Material::create(engine::Shader::Additive, colour, name);
+  auto& ps = engine::addParticleSystem(fx, material);
+  ps.loop = false;
+  ps.playOnAwake = true;
+  ps.duration = 0.3F;
+  ps.rateOverTime = 0.0F;
+  ps.bursts.push_back({0.0F, count});
+  ps.startLifetime = engine::ValueRange{0.3F, 0.6F};
+  ps.startSpeed = engine::ValueRange{speed * 0.5F, speed};
+  ps.startSize = engine::ValueRange{0.15F, 0.35F};
+  ps.startColor = colour;
+  ps.shape = engine::ParticleShape::Sphere;
+  ps.shapeRadius = 0.3F;
+  ps.drag = 2.0F;
+  ps.stopAction = engine::StopAction::Destroy;
+  return fx;
+}
+
+GameObject& child(App& app, GameObject& parent, const char* name, glm::vec3 at) {
+  GameObject& o = app.createObject(name);
+  o.setParent(&parent, false);
+  o.transform().setLocalPosition(at);
+  return o;
+}
+
+}  // namespace
+
+GameObject& buildPlayer(App& app, const RunScreenRefs& screen) {
+  app.createObject("SwipeManager").addComponent<SwipeManager>();
+
+  GameObject& player = app.createObject("Player");
+  player.setTag("Player");
+  player.setLayer(layers::kPlayer);
+  player.transform().setPosition({0.0F, kPlayerHeight * 0.5F, 0.0F});
+  auto& rb = player.addComponent<engine::Rigidbody>();
+  rb.setMass(kPlayerMass);
+  rb.setConstraints(engine::kFreezePositionZ | engine::kFreezeRotation);  // the track moves, not the runner
+  auto& capsule = player.addComponent<engine::CapsuleCollider>();
+  capsule.setRadius(kPlayerRadius);
+  capsule.setHeight(kPlayerHeight);
+
+  // 0: the visible body, which the blink hides and shows.
+  GameObject& body = child(app, player, "Body", {0.0F, 0.0F, 0.0F});
+  auto bodyMaterial = engine::Material::create(engine::Shader::Lit, {0.95F, 0.85F, 0.25F, 1.0F}, "runner");
+  body.addComponent<engine::MeshRenderer>(engine::Mesh::capsule(kPlayerRadius, kPlayerHeight), bodyMaterial);
+  body.addComponent<ChangePlayerScript>();
+
+  // The boost effect, shown while a boost runs; its magnet pulls coins in meanwhile.
+  GameObject& vfx = child(app, player, "PowerUpVFX", {0.0F, 0.0F, -0.6F});
+  auto& flames = engine::addParticleSystem(vfx, engine::Material::create(engine::Shader::Additive, {0.3F, 0.7F, 1.0F, 1.0F}, "boost"));
+  flames.rateOverTime = 60.0F;
+  flames.startLifetime = 0.35F;
+  flames.startSpeed = 4.0F;
+  flames.startSize = 0.4F;
+  flames.startColor = {0.4F, 0.8F, 1.0F, 1.0F};
+  flames.shapeAngle = 12.0F;
+  vfx.transform().setLocalEulerAngles({0.0F, 180.0F, 0.0F});
+  child(app, vfx, "CoinMagnet", {0.0F, 0.0F, 0.0F}).addComponent<coinLerpWingPowerUpScript>();
+  vfx.setActive(false);
+
+  auto& js = player.addComponent<JumpScript>();
+  js.moveSpeed = kMoveSpeed;
+  js.jumpSpeed = kJumpSpeed;
+  js.ps1 = &burstTemplate(app, "YellowCoinFx", {1.0F, 0.8F, 0.2F, 1.0F}, 24, 5.0F);
+  js.ps2 = &burstTemplate(app, "BlueCoinFx", {0.3F, 0.7F, 1.0F, 1.0F}, 32, 6.0F);
+  js.floorParticle = &burstTemplate(app, "LandingFx", {0.9F, 0.9F, 0.9F, 0.8F}, 14, 2.5F);
+
+  GameObject& driver = app.createObject("PowerDriver");
+  driver.addComponent<DoubleTapTest>().PowerUpVFX = &vfx;
+  driver.addComponent<PowerUpBlinkScript>();
+
+  // Speed lines ahead of the camera; they also hold the track's speed.
+  GameObject& lines = app.createObject("SpeedLines");
+  lines.transform().setPosition({0.0F, 2.0F, 40.0F});
+  lines.transform().setEulerAngles({0.0F, 180.0F, 0.0F});
+  auto& streaks = engine::addParticleSystem(lines, engine::Material::create(engine::Shader::Additive, {0.8F, 0.9F, 1.0F, 0.5F}, "speed lines"));
+  streaks.rateOverTime = 30.0F;
+  streaks.startLifetime = 1.2F;
+  streaks.startSpeed = 40.0F;
+  streaks.startSize = 0.05F;
+  streaks.shape = engine::ParticleShape::Box;
+  streaks.shapeBoxSize = {14.0F, 6.0F, 1.0F};
+  if (auto* r = lines.getComponent<engine::ParticleSystemRenderer>()) r->renderMode = engine::ParticleRenderMode::Stretch;
+  lines.addComponent<StopFrontSpeedParticle>();
+
+  if (screen.canvas) {
+    auto& meter = screen.canvas->addComponent<PowerUpScript>();
+    meter.PowerUpButton = screen.powerUpButton;
+  }
+  if (screen.powerUpButton) {
+    if (auto* button = screen.powerUpButton->getComponent<engine::Button>()) {
+      engine::Ref<DoubleTapTest> boost = driver.getComponent<DoubleTapTest>();
+      button->addOnClick([boost](engine::Button&) {
+        if (DoubleTapTest* d = boost.get()) d->PowerBoost();
+      });
+    }
+  }
+  return player;
+}
+
+}  // namespace game::scenes
