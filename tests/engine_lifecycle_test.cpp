@@ -349,3 +349,34 @@ TEST_F(Lifecycle, AppPauseAndQuitReachLiveComponents) {
 }
 
 }  // namespace
+
+namespace {
+
+// A component that keeps its object across loads from its creation entry, as the game's
+// app-long services do.
+struct Keeper : engine::ComponentOf<Keeper> {
+  void onCreate() override { engine::App::current().dontDestroyOnLoad(gameObject()); }
+};
+struct Created : engine::ComponentOf<Created> {
+  bool created = false;
+  void onCreate() override { created = true; }
+};
+
+TEST(SceneLoad, ObjectsAfterOneThatSurvivesLoadsAreStillCreated) {
+  engine::App app;
+  app.registerScene("S", [](engine::App& a) {
+    a.createObject("first").addComponent<Keeper>();
+    a.createObject("second").addComponent<Created>();
+    a.createObject("third").addComponent<Keeper>();
+    a.createObject("fourth").addComponent<Created>();
+  });
+  app.loadScene("S");
+  for (const char* name : {"second", "fourth"}) {
+    engine::GameObject* o = app.find(name);
+    ASSERT_NE(o, nullptr) << name;
+    EXPECT_TRUE(o->getComponent<Created>()->created) << name;
+  }
+  EXPECT_EQ(app.persistentRoots().size(), 2u);
+}
+
+}  // namespace

@@ -720,13 +720,14 @@ void App::activateScene(std::string name, std::vector<GameObject*>& newRoots) {
   }
   // Every creation and enable entry of the scene runs here, before any start entry; objects
   // its builder marked to survive loads come to life with it.
-  for (std::size_t i = 0; i < roots_.size(); ++i) {
-    GameObject* r = roots_[i];
-    if (!r->live_) bringToLife(*r);
-  }
-  for (std::size_t i = 0; i < persistentRoots_.size(); ++i) {
-    GameObject* r = persistentRoots_[i];
-    if (!r->live_) bringToLife(*r);
+  // A snapshot by handles: creation entries may move objects to the persistent set (the sound
+  // board does) or destroy them, which would shift a live list under an index.
+  std::vector<Handle> order;
+  order.reserve(roots_.size());
+  for (GameObject* r : roots_) order.push_back(r->handle_);
+  for (GameObject* r : persistentRoots_) order.push_back(r->handle_);
+  for (Handle h : order) {
+    if (GameObject* r = objectSlots_.get(h); r && !r->live_) bringToLife(*r);
   }
 }
 
