@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include "game/content/synth.h"
 #include <cstdint>
 #include <future>
 #include <map>
@@ -12,9 +14,8 @@
 namespace game::content {
 namespace {
 
-constexpr float kRate = static_cast<float>(engine::AudioClip::kSampleRate);
-constexpr float kPi = 3.14159265358979F;
-constexpr float kTwoPi = 2.0F * kPi;
+using namespace synth;
+
 constexpr std::size_t kN = static_cast<std::size_t>(kMusicFrames);
 constexpr std::size_t k16 = static_cast<std::size_t>(kMusicFramesPerSixteenth);
 constexpr std::size_t kBeat = 4 * k16;
@@ -22,53 +23,8 @@ constexpr std::size_t kBar = static_cast<std::size_t>(kMusicFramesPerBar);
 
 // ---- building blocks (the loop is ~3.7 million frames: everything here is cheap per frame) ----
 
-struct Noise {
-  std::uint32_t s;
-  explicit Noise(std::uint32_t seed) : s(seed ? seed : 1U) {}
-  std::uint32_t bits() {
-    s ^= s << 13U;
-    s ^= s >> 17U;
-    s ^= s << 5U;
-    return s;
-  }
-  float next() { return static_cast<float>(bits() >> 8U) * (2.0F / 16777216.0F) - 1.0F; }
-  float unit() { return static_cast<float>(bits() >> 8U) * (1.0F / 16777216.0F); }
-};
 
-float blep(float t, float dt) {
-  if (t < dt) {
-    t /= dt;
-    return t + t - t * t - 1.0F;
-  }
-  if (t > 1.0F - dt) {
-    t = (t - 1.0F) / dt;
-    return t * t + t + t + 1.0F;
-  }
-  return 0.0F;
-}
 
-struct Osc {
-  float phase = 0.0F;
-  float step(float hz) {
-    const float p = phase;
-    phase += hz / kRate;
-    if (phase >= 1.0F) phase -= 1.0F;
-    return p;
-  }
-  float saw(float hz) {
-    const float p = step(hz);
-    return 2.0F * p - 1.0F - blep(p, hz / kRate);
-  }
-  float square(float hz) {
-    const float dt = hz / kRate;
-    const float p = step(hz);
-    float p2 = p + 0.5F;
-    if (p2 >= 1.0F) p2 -= 1.0F;
-    return (p < 0.5F ? 1.0F : -1.0F) + blep(p, dt) - blep(p2, dt);
-  }
-  float sine(float hz) { return std::sin(kTwoPi * step(hz)); }
-  float triangle(float hz) { return 4.0F * std::abs(step(hz) - 0.5F) - 1.0F; }
-};
 
 // Trapezoidal state-variable low-pass; coefficients are set apart from the per-frame step so a
 // moving cutoff costs a tan() every few dozen frames only.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include "game/content/synth.h"
 #include <cstdint>
 #include <string>
 
@@ -15,23 +17,11 @@ const char* const kEffectNames[kEffectCount] = {
 
 namespace {
 
-constexpr float kRate = static_cast<float>(engine::AudioClip::kSampleRate);
-constexpr float kPi = 3.14159265358979F;
-constexpr float kTwoPi = 2.0F * kPi;
+using namespace synth;
+
 
 // ---- building blocks ------------------------------------------------------------------------
 
-// xorshift32: the same noise on every machine and every run.
-struct Noise {
-  std::uint32_t s;
-  explicit Noise(std::uint32_t seed) : s(seed ? seed : 1U) {}
-  float next() {
-    s ^= s << 13U;
-    s ^= s >> 17U;
-    s ^= s << 5U;
-    return static_cast<float>(s >> 8U) * (2.0F / 16777216.0F) - 1.0F;
-  }
-};
 
 // State-variable filter in the trapezoidal form: stays stable while its frequency moves.
 struct Svf {
@@ -65,48 +55,7 @@ struct OnePole {
   }
 };
 
-// Band-limited steps for saw and square waves (polyBLEP), so high notes do not alias.
-float blep(float t, float dt) {
-  if (t < dt) {
-    t /= dt;
-    return t + t - t * t - 1.0F;
-  }
-  if (t > 1.0F - dt) {
-    t = (t - 1.0F) / dt;
-    return t * t + t + t + 1.0F;
-  }
-  return 0.0F;
-}
 
-struct Osc {
-  float phase = 0.0F;  // 0..1
-  float advance(float hz) {
-    const float p = phase;
-    phase += hz / kRate;
-    phase -= std::floor(phase);
-    return p;
-  }
-  float sine(float hz) { return std::sin(kTwoPi * advance(hz)); }
-  float saw(float hz) {
-    const float dt = hz / kRate;
-    const float p = advance(hz);
-    return 2.0F * p - 1.0F - blep(p, dt);
-  }
-  float square(float hz) {
-    const float dt = hz / kRate;
-    const float p = advance(hz);
-    float q = p < 0.5F ? 1.0F : -1.0F;
-    q += blep(p, dt);
-    float p2 = p + 0.5F;
-    p2 -= std::floor(p2);
-    q -= blep(p2, dt);
-    return q;
-  }
-  float triangle(float hz) {
-    const float p = advance(hz);
-    return 4.0F * std::abs(p - 0.5F) - 1.0F;
-  }
-};
 
 float expDecay(float t, float tau) { return std::exp(-t / tau); }
 // Exponential glide from a to b over `seconds`, then holding b.
