@@ -1,6 +1,7 @@
 // The variant tile templates: anatomy (root, the one track collider, the coin slot, extent), the
 // chaining contract (plain floor at both ends), a passability search over each layout at normal
-// track speed, and a replay of the search's plan on the physics layer with the built tile.
+// track speed and 10 % either side, and a replay of the search's plans on the physics layer with
+// the built tiles, which keeps the search's model of the runner honest.
 #include "game/scenes/variant_tiles.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +35,10 @@ using PieceKind = VariantPiece::Kind;
 
 // ---------------------------------------------------------------------------------------------
 // The runner as our physics layer moves it (the figures measured in the physics tests): one
-// search step is one 0.02 s physics step, in which 0.5 unit of track passes at 25 units/s.
+// search step is one 0.02 s physics step, in which 0.5 unit of track passes at the normal 25
+// units/s (pSpeed 30 at 60 frames a second).
 constexpr float kDt = 0.02F;
-constexpr float kStepZ = 25.0F * kDt;
+constexpr float kNormalSpeed = 25.0F;
 constexpr float kGravity = 9.81F;
 constexpr float kJumpVy = 30.0F / 5.0F;  // impulse / mass
 constexpr float kHopVy = 15.0F / 5.0F;
@@ -47,19 +49,30 @@ constexpr float kRest = kHalfSegment + kRadius;
 constexpr float kFallLimit = 0.7F;
 // Allowances that make the search a little harder than the physics, never easier.
 constexpr float kDrift = 0.25F;          // nothing snaps x after a hop: the runner may be this far off
-constexpr float kBlockMargin = 0.05F;    // a block counts as touched this far out
+constexpr float kBlockMargin = 0.1F;     // a block counts as touched this far out (contacts come early)
 constexpr float kFaceTolerance = 0.02F;  // a floor face counts as hit this far in
 constexpr float kClimb = 0.15F;          // the most a floor may rise under the runner in a step (15° ramp)
 constexpr float kLandingGrip = 0.6F;     // friction: the landing impact takes 0.6 x the fall speed across
 constexpr float kSlideGrip = 5.0F;       // then sliding loses 5 units/s across per second
 constexpr float kCoinReach = 1.0F;       // coin trigger 0.6 + capsule 0.5, less a margin
 constexpr int kWindow = 5;               // a press may come this many steps late (0.1 s) and still work
-constexpr int kEndNode = 96;             // z = 24: the tile is behind the runner
-constexpr int kLastNode = 100;           // landing later than z = 26 overruns the next tile's entry
 constexpr float kTileStart = -24.0F;
-constexpr float kLeadOut = 30.0F;  // the next tile's first 6 units are plain floor
+constexpr float kTileEnd = 24.0F;        // reached standing: the tile is behind the runner
+constexpr float kLatestLanding = 26.0F;  // landing later overruns the next tile's entry
+constexpr float kLateEntry = 2.0F;       // a landing on the last tile may bring the runner in this late
+constexpr float kLeadOut = 30.0F;        // the next tile's first 6 units are plain floor
 
-float nodeZ(int node) { return kTileStart + kStepZ * static_cast<float>(node); }
+// The search's grid at a track speed: node n is the runner standing at z = -24 + n * stepZ.
+struct Pace {
+  explicit Pace(float speed = kNormalSpeed)
+      : stepZ(speed * kDt),
+        endNode(static_cast<int>(std::ceil((kTileEnd - kTileStart) / stepZ))),
+        lastNode(static_cast<int>(std::floor((kLatestLanding - kTileStart) / stepZ))),
+        lastEntry(static_cast<int>(std::floor(kLateEntry / stepZ))) {}
+  float z(int node) const { return kTileStart + stepZ * static_cast<float>(node); }
+  float stepZ;
+  int endNode, lastNode, lastEntry;
+};
 
 enum class Move { Run, Jump, HopLeft, HopRight };
 constexpr std::array<Move, 4> kMoves = {Move::Run, Move::Jump, Move::HopLeft, Move::HopRight};
@@ -165,7 +178,7 @@ struct Outcome {
   std::string death;  // why not, for the failure message
 };
 
-Outcome simulate(const Course& course, int node, int lane, Move move) {
+Outcome simulate(const Course& course, const Pace& pace, int node, int lane, Move move) {
   Outcome out;
   int target = lane;
   if (move == Move::HopLeft) target = lane - 1;
@@ -174,7 +187,7 @@ Outcome simulate(const Course& course, int node, int lane, Move move) {
     out.death = "no lane there";
     return out;
   }
-  float z = nodeZ(node);
+  float z = pace.z(node);
   float x = kLaneX[lane];
   const auto start = course.support(x, z);
   if (!start) {
@@ -190,9 +203,9 @@ Outcome simulate(const Course& course, int node, int lane, Move move) {
     vx = move == Move::HopLeft ? -kHopVx : kHopVx;
   }
   bool airborne = move != Move::Run;
-  for (int n = node + 1; n <= kLastNode + 80; ++n) {
+  for (int n = node + 1; n <= pace.lastNode + 200; ++n) {
     const float bottomBefore = y - kRest;
-    z = nodeZ(n);
+    z = pace.z(n);
     vy -= kGravity * kDt;
     y += vy * kDt;
     x += vx * kDt;
@@ -227,7 +240,7 @@ Outcome simulate(const Course& course, int node, int lane, Move move) {
     }
     out.coin = out.coin || course.reachesCoin(x, y, z);
     if (settled) {
-      out.alive = n <= kLastNode;
+      out.alive = n <= pace.lastNode;
       out.node = n;
       out.lane = target;
       if (!out.alive) out.death = "landed beyond the next tile's entry";
@@ -241,14 +254,18 @@ Outcome simulate(const Course& course, int node, int lane, Move move) {
 // The search. win[node][lane]: from standing there, some sequence of moves reaches the end,
 // where every jump or hop in it also works when pressed up to `window` steps late.
 struct Passability {
-  explicit Passability(const VariantLayout& layout, int window = kWindow) : course(layout) {
-    for (int n = kLastNode; n >= 0; --n) {
+  explicit Passability(const VariantLayout& layout, int window = kWindow, float speed = kNormalSpeed)
+      : course(layout),
+        pace(speed),
+        outcome(static_cast<std::size_t>(pace.lastNode + 1)),
+        win(outcome.size()),
+        coin(outcome.size()) {
+    for (int n = pace.lastNode; n >= 0; --n) {
       for (int l = 0; l < 3; ++l) {
-        for (Move m : kMoves) outcome[n][l][static_cast<int>(m)] = simulate(course, n, l, m);
-        win[n][l] = n >= kEndNode;
-        coin[n][l] = false;
+        for (Move m : kMoves) outcome[n][l][static_cast<int>(m)] = simulate(course, pace, n, l, m);
+        win[n][l] = n >= pace.endNode;
         for (Move m : kMoves) {
-          if (n >= kEndNode || !works(n, l, m, window)) continue;
+          if (n >= pace.endNode || !works(n, l, m, window)) continue;
           const Outcome& o = at(n, l, m);
           win[n][l] = true;
           coin[n][l] = coin[n][l] || o.coin || coin[o.node][o.lane];
@@ -257,6 +274,7 @@ struct Passability {
     }
   }
 
+  bool wins(int n, int l) const { return win[n][l]; }
   const Outcome& at(int n, int l, Move m) const { return outcome[n][l][static_cast<int>(m)]; }
   bool runsOn(int n, int l) const {
     const Outcome& o = at(n, l, Move::Run);
@@ -266,17 +284,17 @@ struct Passability {
     const int presses = m == Move::Run ? 0 : window;
     for (int late = 0; late <= presses; ++late) {
       const int pressNode = n + late;
-      if (pressNode > kLastNode) return false;
+      if (pressNode > pace.lastNode) return false;
       const Outcome& o = at(pressNode, l, m);
-      if (!o.alive || !win[o.node][o.lane]) return false;
+      if (!o.alive || !wins(o.node, o.lane)) return false;
       if (late < presses && !runsOn(pressNode, l)) return false;
     }
     return true;
   }
   bool fromEveryEntry() const {
-    for (int n = 0; n <= 4; ++n) {  // entering 0 to 2 units late, as a landing on the last tile may
+    for (int n = 0; n <= pace.lastEntry; ++n) {
       for (int l = 0; l < 3; ++l) {
-        if (!win[n][l]) return false;
+        if (!wins(n, l)) return false;
       }
     }
     return true;
@@ -293,7 +311,7 @@ struct Passability {
     std::vector<Press> presses;
     int n = 0;
     int l = lane;
-    while (n < kEndNode && win[n][l]) {
+    while (n < pace.endNode && wins(n, l)) {
       if (works(n, l, Move::Run, window)) {
         n = at(n, l, Move::Run).node;
         continue;
@@ -320,25 +338,26 @@ struct Passability {
   std::string whyNot(int entry, int lane) const {
     int n = entry;
     int l = lane;
-    while (n + 1 < kEndNode && runsOn(n, l)) ++n;
+    while (n + 1 < pace.endNode && runsOn(n, l)) ++n;
     std::ostringstream os;
-    os << "entering lane " << lane << " at z=" << nodeZ(entry) << ", standing at z=" << nodeZ(n) << ":";
+    os << "entering lane " << lane << " at z=" << pace.z(entry) << ", standing at z=" << pace.z(n) << ":";
     for (Move m : kMoves)
       os << " " << moveName(m) << " -> " << (at(n, l, m).alive ? "lands but cannot go on" : at(n, l, m).death) << ";";
     return os.str();
   }
 
   Course course;
-  Outcome outcome[kLastNode + 1][3][4];
-  bool win[kLastNode + 1][3] = {};
-  bool coin[kLastNode + 1][3] = {};
+  Pace pace;
+  std::vector<std::array<std::array<Outcome, 4>, 3>> outcome;  // [node][lane][move]
+  std::vector<std::array<bool, 3>> win;                        // [node][lane]
+  std::vector<std::array<bool, 3>> coin;                       // [node][lane]: and takes the coin on the way
 };
 
 std::string describe(const VariantLayout& layout, const Passability& p) {
   std::string s = layout.name;
   for (int l = 0; l < 3; ++l) {
-    for (int n = 0; n <= 4; ++n) {
-      if (p.win[n][l]) continue;
+    for (int n = 0; n <= p.pace.lastEntry; ++n) {
+      if (p.wins(n, l)) continue;
       s += "\n  " + p.whyNot(n, l);
       break;
     }
@@ -349,13 +368,17 @@ std::string describe(const VariantLayout& layout, const Passability& p) {
 // ---------------------------------------------------------------------------------------------
 // The passability search on every layout, and on layouts built to be impossible.
 
+// At normal speed, and 10 % either side of it: the track's pace follows the smoothed frame time,
+// so it wanders a little with the frame rate.
 TEST(VariantPassability, EveryLayoutIsCrossedFromEveryLaneWithTheCoinOnALine) {
-  for (int kind = 1; kind <= kVariantCount; ++kind) {
-    const VariantLayout& layout = game::scenes::variantLayout(kind);
-    const Passability p(layout);
-    EXPECT_TRUE(p.fromEveryEntry()) << "kind " << kind << ": " << describe(layout, p);
-    EXPECT_TRUE(p.coinTakenFromSomeLane())
-        << "kind " << kind << " " << layout.name << ": no winning line takes the coin";
+  for (float speed : {kNormalSpeed, kNormalSpeed * 0.9F, kNormalSpeed * 1.1F}) {
+    for (int kind = 1; kind <= kVariantCount; ++kind) {
+      const VariantLayout& layout = game::scenes::variantLayout(kind);
+      const Passability p(layout, kWindow, speed);
+      EXPECT_TRUE(p.fromEveryEntry()) << "kind " << kind << " at " << speed << " units/s: " << describe(layout, p);
+      EXPECT_TRUE(p.coinTakenFromSomeLane())
+          << "kind " << kind << " " << layout.name << " at " << speed << " units/s: no winning line takes the coin";
+    }
   }
 }
 
@@ -440,6 +463,7 @@ TEST(VariantLayouts, AllTwentyEightAreDifferentAndNamed) {
   std::set<std::string> names;
   for (int a = 1; a <= kVariantCount; ++a) {
     const VariantLayout& la = game::scenes::variantLayout(a);
+    EXPECT_STRNE(la.name, "") << "kind " << a;
     EXPECT_TRUE(names.insert(la.name).second) << "name " << la.name << " used twice";
     for (int b = a + 1; b <= kVariantCount; ++b) {
       const VariantLayout& lb = game::scenes::variantLayout(b);
@@ -480,9 +504,9 @@ class VariantTiles : public PhysicsScene {
 
   // A live copy of template `kind`, its root at z.
   GameObject& place(int kind, float z) {
-    GameObject& tmpl = app.findAsset("Tile_" + std::to_string(kind)) ? *app.findAsset("Tile_" + std::to_string(kind))
-                                                                     : game::scenes::buildVariantTile(app, kind);
-    GameObject* tile = app.instantiate(tmpl);
+    GameObject* tmpl = app.findAsset("Tile_" + std::to_string(kind));
+    if (!tmpl) tmpl = &game::scenes::buildVariantTile(app, kind);
+    GameObject* tile = app.instantiate(*tmpl);
     tile->transform().setPosition({0.0F, 0.0F, z});
     return *tile;
   }
@@ -583,61 +607,65 @@ TEST_F(VariantTiles, CollidersSitWhereTheTableSays) {
 }
 
 // The search's plan from each lane, played on the physics layer: the built tile slides under a
-// z-locked runner at 25 units/s, the plan's impulses are applied at its steps, and the run must
-// neither fall (ground ray misses below 0.7) nor touch a block. Each press comes at the start
-// and again at the end of its window, the two edges the search vouches for.
+// z-locked runner, the plan's impulses are applied at its steps, and the run must neither fall
+// (ground ray misses below 0.7) nor touch a block. Each press comes at the start and again at
+// the end of its window, the two edges the search vouches for, at the speeds it was run at.
 TEST_F(VariantTiles, TheSearchsPlanCrossesTheBuiltTileOnThePhysicsLayer) {
   for (int kind = 1; kind <= kVariantCount; ++kind) {
     const VariantLayout& layout = game::scenes::variantLayout(kind);
-    const Passability search(layout);
-    for (int lane = 0; lane < 3; ++lane) {
-      if (!search.win[0][lane]) continue;  // reported by the passability test
-      for (int late : {0, kWindow}) {
-        SCOPED_TRACE(std::string(layout.name) + " from lane " + std::to_string(lane) + ", pressing " +
-                     std::to_string(late) + " steps into each window");
-        int endLane = lane;
-        const auto presses = search.plan(lane, late, endLane);
-        constexpr float kLead = 10.0F;  // the runner settles on the tile before this one
-        GameObject& tile = place(kind, 24.0F + kLead);
-        tile.addComponent<Slider>(glm::vec3(0.0F, 0.0F, -25.0F));
-        GameObject& before = this->tile("Before", {0.0F, 0.0F, kLead - 24.0F}, Motion::Static);
-        before.addComponent<Slider>(glm::vec3(0.0F, 0.0F, -25.0F));
-        GameObject& after = this->tile("After", {0.0F, 0.0F, 72.0F + kLead}, Motion::Static);
-        after.addComponent<Slider>(glm::vec3(0.0F, 0.0F, -25.0F));
-        GameObject& runner = makeRunner(app, {kLaneX[lane], 0.6F, 0.0F});
-        std::string touched;
-        runner.addComponent<Recorder>().hook = [&](const std::string& what, GameObject& other) {
-          if (what == "contact-enter" && other.compareTag("Hurdle_cube") && touched.empty()) touched = other.name();
-        };
-        steps(static_cast<int>(kLead / kStepZ));
-        auto& rb = *runner.getComponent<Rigidbody>();
-        std::string failure;
-        std::size_t next = 0;
-        for (int node = 0; node < kLastNode && failure.empty(); ++node) {
-          if (next < presses.size() && presses[next].node == node) {
-            const Move m = presses[next++].move;
-            const float side = m == Move::HopLeft ? -1.0F : (m == Move::HopRight ? 1.0F : 0.0F);
-            rb.addForce(m == Move::Jump ? glm::vec3(0.0F, 30.0F, 0.0F) : glm::vec3(side * 15.6F, 15.0F, 0.0F),
-                        engine::ForceMode::Impulse);
+    for (float speed : {kNormalSpeed, kNormalSpeed * 0.9F, kNormalSpeed * 1.1F}) {
+      const Passability search(layout, kWindow, speed);
+      for (int lane = 0; lane < 3; ++lane) {
+        if (!search.wins(0, lane)) continue;  // reported by the passability test
+        for (int late : {0, kWindow}) {
+          SCOPED_TRACE(std::string(layout.name) + " at " + std::to_string(speed) + " units/s from lane " +
+                       std::to_string(lane) + ", pressing " + std::to_string(late) + " steps into each window");
+          int endLane = lane;
+          const auto presses = search.plan(lane, late, endLane);
+          // The runner settles on the tile before this one for 20 steps, then stands at z = -24.
+          constexpr int kSettle = 20;
+          const float lead = search.pace.stepZ * static_cast<float>(kSettle);
+          GameObject& tile = place(kind, 24.0F + lead);
+          tile.addComponent<Slider>(glm::vec3(0.0F, 0.0F, -speed));
+          GameObject& before = this->tile("Before", {0.0F, 0.0F, lead - 24.0F}, Motion::Static);
+          before.addComponent<Slider>(glm::vec3(0.0F, 0.0F, -speed));
+          GameObject& after = this->tile("After", {0.0F, 0.0F, 72.0F + lead}, Motion::Static);
+          after.addComponent<Slider>(glm::vec3(0.0F, 0.0F, -speed));
+          GameObject& runner = makeRunner(app, {kLaneX[lane], 0.6F, 0.0F});
+          std::string touched;
+          runner.addComponent<Recorder>().hook = [&](const std::string& what, GameObject& other) {
+            if (what == "contact-enter" && other.compareTag("Hurdle_cube") && touched.empty()) touched = other.name();
+          };
+          steps(kSettle);
+          auto& rb = *runner.getComponent<Rigidbody>();
+          std::string failure;
+          std::size_t next = 0;
+          for (int node = 0; node < search.pace.lastNode && failure.empty(); ++node) {
+            if (next < presses.size() && presses[next].node == node) {
+              const Move m = presses[next++].move;
+              const float side = m == Move::HopLeft ? -1.0F : (m == Move::HopRight ? 1.0F : 0.0F);
+              rb.addForce(m == Move::Jump ? glm::vec3(0.0F, 30.0F, 0.0F) : glm::vec3(side * 15.6F, 15.0F, 0.0F),
+                          engine::ForceMode::Impulse);
+            }
+            steps(1);
+            const glm::vec3 p = runner.transform().position();
+            const float z = p.z - tile.transform().position().z;
+            engine::RaycastHit hit;
+            if (p.y < kFallLimit && !world.raycast(p, {0.0F, -1.0F, 0.0F}, hit))
+              failure = "fell at z=" + std::to_string(z);
+            if (!touched.empty()) failure = "touched " + touched + " at z=" + std::to_string(z);
           }
+          EXPECT_EQ(failure, "");
+          EXPECT_EQ(next, presses.size()) << "presses left over";
+          const glm::vec3 end = runner.transform().position();
+          EXPECT_NEAR(end.x, kLaneX[endLane], kDrift);
+          EXPECT_LT(end.y, kFallLimit);
+          app.destroy(runner);
+          app.destroy(tile);
+          app.destroy(before);
+          app.destroy(after);
           steps(1);
-          const glm::vec3 p = runner.transform().position();
-          const float z = p.z - tile.transform().position().z;
-          engine::RaycastHit hit;
-          if (p.y < kFallLimit && !world.raycast(p, {0.0F, -1.0F, 0.0F}, hit))
-            failure = "fell at z=" + std::to_string(z);
-          if (!touched.empty()) failure = "touched " + touched + " at z=" + std::to_string(z);
         }
-        EXPECT_EQ(failure, "");
-        EXPECT_EQ(next, presses.size()) << "presses left over";
-        const glm::vec3 end = runner.transform().position();
-        EXPECT_NEAR(end.x, kLaneX[endLane], kDrift);
-        EXPECT_LT(end.y, kFallLimit);
-        app.destroy(runner);
-        app.destroy(tile);
-        app.destroy(before);
-        app.destroy(after);
-        steps(1);
       }
     }
   }

@@ -203,6 +203,7 @@ int Runner::run() {
 void Runner::finish() {
   if (finished_ || !app_) return;
   finished_ = true;
+  game::content::waitForIngameMusic();
   app_->trace().close();
   store_.checkpoint();
   if (options_.dumpRecords) {

@@ -119,8 +119,8 @@ void main() {
   surf = mix(surf, emblemColor, emblem);
   vec3 v = normalize(uCameraPos - vWorld);
   vec3 h = normalize(v - uLightDir);
-  float spec = pow(max(dot(n, h), 0.0), 24.0) * (cool ? 0.35 : 0.7);
-  vec3 col = surf * vLight + uLightColor * spec;
+  float shine = pow(max(dot(n, h), 0.0), 24.0) * (cool ? 0.35 : 0.7);
+  vec3 col = surf * vLight + uLightColor * shine;
   if (cool) col += c * 0.3 + vec3(emblem * 0.2);
   float alpha = vColor.a;
 #else

@@ -709,6 +709,8 @@ std::shared_future<engine::AudioClip>& musicBeingMade() {
 
 void prepareIngameMusic() { static_cast<void>(musicBeingMade()); }
 
+void waitForIngameMusic() { musicBeingMade().wait(); }
+
 const engine::AudioClip& ingameMusic() { return musicBeingMade().get(); }
 
 }  // namespace game::content

@@ -23,6 +23,9 @@ engine::AudioClip makeIngameMusic();
 // Starts making the process's one copy on another thread and returns at once; call it early
 // in start-up so the music is ready by the time a run starts.
 void prepareIngameMusic();
+// Waits until the music made in the background is done. The process must not end while the
+// composer runs: its thread reads data that static destruction would free under it.
+void waitForIngameMusic();
 // The process's one copy; waits for it if it is still being made (starting it if need be).
 // Clips are immutable, so every caller may share it.
 const engine::AudioClip& ingameMusic();

@@ -1,5 +1,6 @@
 #include "game/scenes/variant_tiles.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -12,10 +13,11 @@ namespace {
 
 using Kind = VariantPiece::Kind;
 
-// Sizes the layouts share. The figures behind them (25 units of track a second at normal
-// speed; a jump stays above the fall line for about 29 units and lands about 30 on; a hop
-// takes about 15 units and needs about 11 to leave a blocked lane sideways) are what the
-// passability check in the tests simulates.
+// Sizes the layouts share. The layouts are drawn to the runner's figures at normal speed (25
+// units of track a second): a jump stays above the fall line for about 29.5 units and lands
+// about 30.5 on; a hop lands about 15.5 on and has come to rest across about 6 later; leaving
+// a walled lane sideways takes about 12 units. The passability check in the tests simulates
+// exactly this and sets the margins (a press may come 0.1 s late).
 constexpr float kHalfTile = kTileLength * 0.5F;
 constexpr float kHalfWidth = kTileWidth * 0.5F;
 constexpr float kLaneHalf = 1.0F;     // a lane strip is 2 wide
@@ -43,11 +45,9 @@ VariantPiece bridge(int laneIndex, float z0, float z1) {
   const float x = kLaneX[laneIndex];
   return floorBox(x - kBridgeHalf, x + kBridgeHalf, z0, z1);
 }
-// A fixed block closing one lane from z0 to z1, standing on a floor whose top is at `base`.
-VariantPiece wall(int laneIndex, float z0, float z1, float base = 0.0F) {
-  return {Kind::Block,
-          {kLaneX[laneIndex], base + kBlockHeight * 0.5F, (z0 + z1) * 0.5F},
-          {kWallHalf * 2.0F, kBlockHeight, z1 - z0}};
+// A fixed block closing one lane from z0 to z1, standing on the floor.
+VariantPiece wall(int laneIndex, float z0, float z1, float height = kBlockHeight) {
+  return {Kind::Block, {kLaneX[laneIndex], height * 0.5F, (z0 + z1) * 0.5F}, {kWallHalf * 2.0F, height, z1 - z0}};
 }
 // A block across all three lanes: only a jump clears it.
 VariantPiece hurdle(float z0, float z1) {
@@ -73,8 +73,8 @@ constexpr int C = 1;
 constexpr int R = 2;
 
 // One entry per kind, in kind order. Each comment says what the player has to do.
-std::vector<VariantLayout> makeLayouts() {
-  return {
+std::array<VariantLayout, kVariantCount> makeLayouts() {
+  return {{
       // 1: a gap across all lanes: jump.
       {"GapAllLanes", span(8, 24), {span(-24, -6)}, {0.0F, 2.2F, 1.0F}},
       // 2: the left lane is walled off: hop out of it early.
@@ -83,15 +83,13 @@ std::vector<VariantLayout> makeLayouts() {
       {"RightLaneClosed", span(-24, 24), {wall(R, -3, 15)}, {0.0F, 1.0F, 6.0F}},
       // 4: a wall down the centre: keep to a side.
       {"CentreWall", span(-24, 24), {wall(C, -6, 18)}, {-2.0F, 1.0F, 6.0F}},
-      // 5: the right lane closes, then the centre at the very end: be on the left by then (from
-      // the right, two hops, the first one early).
-      {"FunnelLeft", span(-24, 24), {wall(R, -6, 19.4F), wall(C, 17, 19.4F)}, {-2.0F, 1.0F, 18.0F}},
-      // 6: the left lane falls away, too far to jump, then the centre closes at the end: be on
-      // the right by then.
-      {"FunnelRight",
-       span(20, 24),
-       {span(-24, -8), lane(C, -8, 20), lane(R, -8, 20), wall(C, 17, 19.4F)},
-       {2.0F, 1.0F, 18.0F}},
+      // 5: two hurdles across all lanes, close together: one long jump clears both.
+      {"DoubleHurdle", span(-24, 24), {hurdle(-2, 0), hurdle(6, 8)}, {0.0F, 2.4F, 3.0F}},
+      // 6: the centre is walled, then holed: one long jump over both, or step aside early.
+      {"WallThenGap",
+       span(14, 24),
+       {span(-24, 6), lane(L, 6, 14), lane(R, 6, 14), wall(C, -6, 2)},
+       {-2.0F, 1.0F, 10.0F}},
       // 7: a gap too long to jump, spanned by one narrow bridge in the centre: hop onto it.
       {"NarrowBridgeCentre", span(20, 24), {span(-24, -8), bridge(C, -8, 20)}, {0.0F, 1.0F, 8.0F}},
       // 8: the same gap with two narrow bridges on the sides and nothing in the centre.
@@ -105,13 +103,13 @@ std::vector<VariantLayout> makeLayouts() {
       {"RaisedStep", span(10, 24), {span(-24, -10), span(-10, 10, 0.8F)}, {0.0F, 1.8F, 4.0F}},
       // 12: a ramp to a deck that ends over a gap: run off and glide across.
       {"RampGlide", span(12, 24), {span(-24, -14), ramp(-14, -8, 0.0F, 1.0F), span(-8, 4, 1.0F)}, {0.0F, 1.4F, 8.0F}},
-      // 13: two short ramps up to a deck whose centre is walled at its end: keep to a side on
-      // the deck, then drop off it.
+      // 13: a tall wall down the centre, then stairs of two short ramps up to a deck beside it:
+      // step out of the centre early, climb, drop off the deck.
       {"Stairs",
-       span(12, 24),
-       {span(-24, -16), ramp(-16, -14, 0.0F, 0.5F), span(-14, -13, 0.5F), ramp(-13, -11, 0.5F, 1.0F),
-        span(-11, 12, 1.0F), wall(C, 6, 12, 1.0F)},
-       {-2.0F, 2.0F, 8.0F}},
+       span(10, 24),
+       {span(-24, 0), ramp(0, 2, 0.0F, 0.5F), span(2, 3, 0.5F), ramp(3, 5, 0.5F, 1.0F), span(5, 10, 1.0F),
+        wall(C, -5, 16, 2.1F)},
+       {-2.0F, 2.0F, 7.5F}},
       // 14: a ramp to a high deck, then steps down over two gaps: glide down them.
       {"DropStairs",
        span(18, 24),
@@ -146,10 +144,11 @@ std::vector<VariantLayout> makeLayouts() {
        span(8, 24),
        {span(-24, -4), lane(C, -4, 8), lane(R, -4, 8), wall(C, -2, 14)},
        {2.0F, 1.0F, 4.0F}},
-      // 25: holes in a checker pattern: a well-timed jump clears those of a lane.
+      // 25: holes in a checker pattern: in the centre jump its one hole, on a side one long jump
+      // clears both.
       {"Checkerboard",
-       span(14, 24),
-       {span(-24, -12), lane(L, -6, 8), lane(C, -12, -2), lane(C, 4, 14), lane(R, -6, 8)},
+       span(10, 24),
+       {span(-24, -10), lane(L, -6, 6), lane(C, -10, -2), lane(C, 4, 10), lane(R, -6, 6)},
        {0.0F, 2.2F, 1.0F}},
       // 26: short pillars scattered over the lanes: dodge or jump them.
       {"Pillars", span(-24, 24), {wall(L, -4, -2), wall(C, 4, 6), wall(R, 12, 14)}, {0.0F, 1.0F, 10.0F}},
@@ -157,22 +156,17 @@ std::vector<VariantLayout> makeLayouts() {
       {"RaisedSides", span(-24, 24), {lane(L, -6, 12, 1.0F), lane(R, -6, 12, 1.0F)}, {0.0F, 1.0F, 4.0F}},
       // 28: a narrow centre bridge with a block on it: from the centre jump the block, from a side
       // jump the gap.
-      {"BridgeHurdle",
-       span(16, 24),
-       {span(-24, -8),
-        bridge(C, -8, 16),
-        {Kind::Block, {0.0F, kBlockHeight * 0.5F, 5.0F}, {kWallHalf * 2.0F, kBlockHeight, 2.0F}}},
-       {0.0F, 2.2F, 5.0F}},
-  };
+      {"BridgeHurdle", span(16, 24), {span(-24, -8), bridge(C, -8, 16), wall(C, 4, 6)}, {0.0F, 2.2F, 5.0F}},
+  }};
 }
 
-const std::vector<VariantLayout>& layouts() {
-  static const std::vector<VariantLayout> table = makeLayouts();
+const std::array<VariantLayout, kVariantCount>& layouts() {
+  static const std::array<VariantLayout, kVariantCount> table = makeLayouts();
   return table;
 }
 
 int checkedKind(int kind, const char* what) {
-  if (kind >= 1 && kind <= kVariantCount && static_cast<int>(layouts().size()) == kVariantCount) return kind;
+  if (kind >= 1 && kind <= kVariantCount) return kind;
   engine::log(std::string(what) + ": variant kind " + std::to_string(kind) + " is not 1-" +
               std::to_string(kVariantCount) + "; using kind 1");
   return 1;
