@@ -5,6 +5,7 @@
 #include "engine/physics/rigidbody.h"
 #include "game/menus/ui_manager.h"
 #include "game/player/jump_script.h"
+#include "game/run_interface/pop_up_script.h"
 #include "game/services/orvik_memory_handler.h"
 #include "game/track/tile_components.h"
 #include "game/track/tile_manager.h"
@@ -79,12 +80,16 @@ TEST_F(Motion, AJumpRisesAbout1Point8AndLands) {
   EXPECT_NEAR(y(), 0.6F, 0.01F);
 }
 
-TEST_F(Motion, NothingBelowAndLowerThan0Point7EndsTheRunByAFall) {
-  game.frames(10);
-  // Take the floor away: the start platform and every tile go far ahead.
-  for (engine::GameObject* r : game.app().sceneRoots()) {
+void takeTheFloorAway(engine::App& app) {
+  for (engine::GameObject* r : app.sceneRoots()) {
     if (r->compareTag("Box")) r->transform().setPosition({0.0F, 0.0F, 5000.0F});
   }
+}
+
+TEST_F(Motion, NothingBelowAndLowerThan0Point7EndsTheRunByAFall) {
+  game.frames(10);
+  PopUPScript::showSaveMeBool = false;  // no save-me offer left in this run
+  takeTheFloorAway(game.app());
   game.frames(3);
   EXPECT_TRUE(js->isGameOver);
   EXPECT_EQ(game.lines("\"ev\":\"gameover\",\"cause\":\"fall\"").size(), 1u);
@@ -96,16 +101,38 @@ TEST_F(Motion, NothingBelowAndLowerThan0Point7EndsTheRunByAFall) {
   game.frames(20);
   EXPECT_EQ(y(), parked) << "then stays, weightless";
   EXPECT_FALSE(js->rb->useGravity());
-  EXPECT_EQ(OrvikMemoryHandler::GetGameOverCounter(), 1) << "no save-me pending: the counter grows";
 }
+
+struct CounterCase {
+  const char* name;
+  bool offerPending;
+  int before;
+  int after;
+};
+
+class FallCounter : public Motion, public ::testing::WithParamInterface<CounterCase> {};
+
+TEST_P(FallCounter, GrowsOnlyWithoutAPendingOfferAndUpTo3) {
+  const CounterCase& c = GetParam();
+  game.frames(10);
+  OrvikMemoryHandler::SetGameOverCounter(c.before);
+  PopUPScript::showSaveMeBool = c.offerPending;
+  takeTheFloorAway(game.app());
+  game.frames(3);
+  ASSERT_TRUE(js->isGameOver);
+  EXPECT_EQ(OrvikMemoryHandler::GetGameOverCounter(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FallCounter,
+                         ::testing::Values(CounterCase{"OfferPending", true, 0, 0}, CounterCase{"NoOffer", false, 2, 3},
+                                           CounterCase{"AtTheBound", false, 3, 3}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(Motion, AJumpAboveTheFallHeightCrossesAGap) {
   game.frames(10);
   key(engine::Key::Up);
   game.frames(5);
-  for (engine::GameObject* r : game.app().sceneRoots()) {
-    if (r->compareTag("Box")) r->transform().setPosition({0.0F, 0.0F, 5000.0F});
-  }
+  takeTheFloorAway(game.app());
   game.frames(10);
   EXPECT_GT(y(), 0.7F);
   EXPECT_FALSE(js->isGameOver) << "high in the air over nothing: the run goes on";

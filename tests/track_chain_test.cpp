@@ -225,3 +225,30 @@ TEST(Themes, EachRunPicksOneOfThreeAndAppliesSkyAndFog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Chain, AVariantTileComesBackWithTheBlocksABlastTookAway) {
+  start(5);
+  // The first variant kind that has a fixed block.
+  for (int kind = 1; kind < kPoolTypeCount; ++kind) {
+    ObjectPool* pool = ObjectPoolManager::Instance().GetPool(static_cast<PoolType>(kind));
+    engine::GameObject* tile = pool->Spawn({0, 0, 900}, glm::quat(1, 0, 0, 0));
+    engine::GameObject* block = nullptr;
+    for (engine::GameObject* part : tile->children()) {
+      if (part->compareTag("Hurdle_cube")) block = part;
+    }
+    if (!block) {
+      pool->Destroy(tile);
+      continue;
+    }
+    block->setActive(false);  // as a blast leaves it
+    pool->Destroy(tile);
+    EXPECT_EQ(pool->Spawn({0, 0, 900}, glm::quat(1, 0, 0, 0)), tile);
+    EXPECT_TRUE(block->activeSelf()) << "kind " << kind;
+    return;
+  }
+  FAIL() << "no variant tile has a block";
+}
+
+}  // namespace

@@ -15,11 +15,15 @@
 #include "game/content/sounds.h"
 #include "game/content/themes.h"
 #include "game/menus/ui_manager.h"
+#include "game/obstacles/cube_blast_script.h"  // run end
+#include "game/obstacles/cube_movement.h"      // run end
+#include "game/obstacles/sphere_rotation.h"    // run end
 #include "game/player/jump_script.h"
 #include "game/player/swipe_manager.h"
 #include "game/scenes/layers.h"
 #include "game/scenes/plain_tile.h"
 #include "game/scenes/player_scene.h"
+#include "game/scenes/run_popups.h"  // run end
 #include "game/scenes/run_trace.h"
 #include "game/scenes/tile_kit.h"
 #include "game/scenes/variant_tiles.h"
@@ -183,6 +187,8 @@ void buildGame2(App& app) {
   track.addComponent<RunTrace>();
 
   buildPlayer(app, {screen.canvas, screen.powerUpButton});
+  buildRunScreenUi(app, screen.canvas);  // run end
+  buildRunEffects(app);                  // run end
 }
 
 }  // namespace
@@ -197,6 +203,12 @@ void registerGame2(App& app) {
   fields.add("SwipeManager", "minSwipeLength", &SwipeManager::minSwipeLength);
   fields.add("SwipeManager", "useEightDirections", &SwipeManager::useEightDirections);
   fields.add("SwipeManager", "triggerSwipeAtMinLength", &SwipeManager::triggerSwipeAtMinLength);
+  // run end
+  fields.add("CubeMovement", "speed", &CubeMovement::speed);
+  fields.add("cubeBlastScript", "force", &cubeBlastScript::force);
+  fields.add("cubeBlastScript", "radius", &cubeBlastScript::radius);
+  fields.add("cubeBlastScript", "upwardsModifier", &cubeBlastScript::upwardsModifier);
+  fields.add("SphereRotation", "turnSpeed", &SphereRotation::turnSpeed);
   app.registerScene("Game2", buildGame2);
 }
 

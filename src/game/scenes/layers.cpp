@@ -11,6 +11,10 @@ void configure(engine::PhysicsWorld& world) {
   // Pick-ups are triggers on tiles: without this they would pair with their own tile's floor and
   // the cubes every step for nothing.
   for (int layer = 0; layer < 32; ++layer) world.setLayerCollision(kPickUp, layer, layer == kPlayer);
+  // Obstacles: harmless ones meet everything a cube meets (their tile, so a falling cube still
+  // lands) except the player, who runs through them during a power mode or the blink.
+  world.setLayerCollision(kCube, kPlayer, true);
+  world.setLayerCollision(kHarmlessCube, kPlayer, false);
 }
 
 }  // namespace game::layers

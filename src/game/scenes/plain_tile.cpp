@@ -5,6 +5,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "game/scenes/layers.h"
+#include "game/scenes/run_popups.h"
 #include "game/scenes/tile_kit.h"
 #include "game/track/scenery.h"
 
@@ -35,9 +36,14 @@ void addCube(engine::App& app, engine::GameObject& tile, float z) {
   box.setCenter(centre);
   box.setSize(size);
 
-  // 0: the drop part, the body of a falling cube (inactive in the template).
+  // 0: the drop part, the body of a falling cube (inactive in the template); its figure (child 0)
+  // is what turns toward the runner and plays the landing.
   engine::GameObject& drop = part(app, cube, "FallingBody", centre);
-  drop.addComponent<engine::MeshRenderer>(offsetBox(size * 0.98F, glm::vec3(0.0F)), kit.falling);
+  engine::GameObject& figure = part(app, drop, "Figure", glm::vec3(0.0F));
+  figure.addComponent<engine::MeshRenderer>(offsetBox(size * 0.98F, glm::vec3(0.0F)), kit.falling);
+  // Its face, so the turn toward the runner shows.
+  part(app, figure, "Face", {0.0F, 0.12F, size.z * 0.49F})
+      .addComponent<engine::MeshRenderer>(offsetBox({size.x * 0.7F, size.y * 0.22F, 0.06F}, glm::vec3(0.0F)), kit.trim);
   drop.setActive(false);
   // 1: the dust effect, puffed when a falling cube lands.
   engine::GameObject& dust = part(app, cube, "Dust", {0.0F, 0.0F, 0.0F});
@@ -59,6 +65,9 @@ void addCube(engine::App& app, engine::GameObject& tile, float z) {
   engine::GameObject& rise = part(app, cube, "RisingBody", centre);
   rise.addComponent<engine::MeshRenderer>(offsetBox(size * 0.98F, glm::vec3(0.0F)), kit.rising);
   rise.setActive(false);
+  // run end: the cube's motion, its animations and its contact with the player.
+  addCubeMotion(app, cube);
+  addCubeContact(app, cube);
 }
 
 }  // namespace
@@ -74,6 +83,7 @@ engine::GameObject& buildPlainTile(engine::App& app) {
   addCoin(tile, {0.0F, 1.0F, 13.5F});
   // 3-7: the five cubes.
   for (float z : kCubeZ) addCube(app, tile, z);
+  addLandingScript(tile);  // run end: falling cubes land on the tile root's floor
   // 8: the power-up slot, holding the wing pick-up.
   engine::GameObject& slot = part(app, tile, "PowerUpSlot", {0.0F, 1.2F, -4.5F});
   engine::GameObject& wing = part(app, slot, "Wing-Icon", {0.0F, 0.0F, 0.0F});

@@ -3,6 +3,9 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "game/player/jump_script.h"
+#include "game/run_interface/pop_up_script.h"
+#include "game/run_interface/save_me_script.h"
+#include "game/run_interface/score_script.h"
 #include "game/track/object_pool.h"
 #include "game/track/tile_components.h"
 #include "game/track/tile_manager.h"
@@ -58,5 +61,10 @@ void RunTrace::write(engine::JsonWriter& w) const {
     }
   }
   w.key("tiles").value(activeTiles());
+  // run end
+  w.key("score").value(ScoreScript::score);
+  const PopUPScript* popups = PopUPScript::Instance();
+  w.key("popup").value(popups ? popups->shownPopup() : "none");
+  w.key("saveMeTimer").value(SaveMEScript::timer);
   w.endObject();
 }

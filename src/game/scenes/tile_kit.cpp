@@ -7,6 +7,7 @@
 #include "engine/render/renderer.h"
 #include "game/content/themes.h"
 #include "game/scenes/layers.h"
+#include "game/scenes/run_popups.h"
 #include "game/track/scenery.h"
 #include "game/track/tile_components.h"
 
@@ -130,6 +131,7 @@ engine::GameObject& addBlock(engine::GameObject& tile, std::string name, glm::ve
   o.addComponent<engine::MeshRenderer>(offsetBox(size, glm::vec3(0.0F)), tileKit().block);
   o.addComponent<engine::Rigidbody>().setIsKinematic(true);
   o.addComponent<engine::BoxCollider>().setSize(size);
+  addCubeContact(engine::App::current(), o);  // run end: a touch ends the run in a blast
   return o;
 }
 

@@ -28,6 +28,13 @@ void BlockScript::onFrame() {
   if (transform().position().z <= kTileReturnZ) ObjectPoolManager::Destroy(poolType, &gameObject());
 }
 
+void BlockScript::onEnable() {
+  if (poolType == PoolType::Box_0) return;  // a plain tile's cubes are shown by the placement
+  for (engine::GameObject* part : gameObject().children()) {
+    if (part->compareTag("Hurdle_cube") && !part->activeSelf()) part->setActive(true);
+  }
+}
+
 void StartTileDestroy::onFrame() {
   if (transform().position().z <= kTileReturnZ) engine::App::current().destroy(gameObject());
 }

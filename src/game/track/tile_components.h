@@ -17,6 +17,9 @@ class BlockScript : public engine::ComponentOf<BlockScript> {
   bool getStartTime = false;
   PoolType poolType = PoolType::Box_0;
   void onFrame() override;
+  // A variant tile handed out again shows the fixed blocks a blast took away in an earlier
+  // use (after a continue the run goes on past blasted blocks; their tiles come back whole).
+  void onEnable() override;
 };
 
 // On the start platform, the one floor piece that is not pooled: 150 units behind it goes.

@@ -1,0 +1,69 @@
+#pragma once
+// On every obstacle cube: turns the look the placement gave it into motion as its tile comes
+// toward the runner. A plain cube slides into another lane, a falling cube is handed to gravity,
+// a move-up cube shoots up out of the track. Every decision is taken from the cube's own world
+// position: the runner keeps a fixed depth near z = 0 while the tiles travel toward -z.
+//
+// Anatomy read here: the cube's own MeshRenderer (the body, on for a plain cube) and Rigidbody;
+// child 0, the drop part (active for a falling cube); child 2, the rise part (active for a
+// move-up cube), whose Animator takes the trigger "shootUp".
+#include <glm/glm.hpp>
+
+#include "engine/app.h"
+
+namespace engine {
+class Animator;
+class MeshRenderer;
+class Rigidbody;
+}  // namespace engine
+
+class CubeMovement : public engine::ComponentOf<CubeMovement> {
+ public:
+  // Slide progress per second (a slide lasts 1 / speed seconds); positive.
+  float speed = 1.6F;
+
+  // Distances along z, world units: re-arm beyond, start within, slide only inside the window.
+  static constexpr float kRearmZ = 80.0F;
+  static constexpr float kStartZ = 40.0F;
+  static constexpr float kSlideWindowNearZ = 35.0F;
+  // A falling cube is handed to gravity only while higher than this.
+  static constexpr float kReleaseY = 2.83F;
+  static constexpr float kLookAtOffset = 200.0F;
+
+  void onCreate() override;
+  void onEnable() override;
+  void onFrame() override;
+
+  // One frame of the slide, the fall and the rise; called by the frame step.
+  void changePosAnimatiion();
+  void moveDownAnimatiion();
+  void moveUpAnimatiion();
+  // Turns the drop part toward the runner's side of the track (after a landing).
+  void RotateEnemy();
+
+  // Read-only views for tests and the trace.
+  bool moving() const { return objmoving; }
+  bool armed() const { return positionCheck; }
+  float target() const { return DestiPosition; }
+  float progress() const { return movingtime; }
+  glm::vec3 lookAt() const { return lookAtPosition; }
+
+ private:
+  bool bodyShown() const;
+  engine::GameObject* dropPart() const;
+  engine::GameObject* risePart() const;
+
+  float currentXPosition = 0.0F;
+  float DestiPosition = 0.0F;
+  bool objmoving = false;
+  bool positionCheck = false;
+  int posValue[3] = {2, -2, 0};
+  float movingtime = 0.0F;
+  glm::vec3 lookAtPosition{0.0F};
+  int soundVal = 0;
+
+  // The cube's own parts, found once when it is first created.
+  engine::Ref<engine::MeshRenderer> body_;
+  engine::Ref<engine::Rigidbody> rb_;
+  engine::Ref<engine::Animator> riseAnimator_;
+};

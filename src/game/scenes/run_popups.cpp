@@ -1,0 +1,371 @@
+#include "game/scenes/run_popups.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/app.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/animator.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_builder.h"
+#include "game/content/ui_art.h"
+#include "game/obstacles/cube_animation_script.h"
+#include "game/obstacles/cube_blast_script.h"
+#include "game/obstacles/cube_movement.h"
+#include "game/obstacles/cubes_script.h"
+#include "game/obstacles/sphere_rotation.h"
+#include "game/run_interface/high_score_script.h"
+#include "game/run_interface/pop_up_script.h"
+#include "game/run_interface/save_me_script.h"
+#include "game/run_interface/score_script.h"
+#include "game/scenes/layers.h"
+#include "game/scenes/plain_tile.h"
+#include "game/scenes/tile_kit.h"
+
+namespace game::scenes {
+namespace {
+
+using engine::App;
+using engine::GameObject;
+
+// ---- values of the scene ----
+constexpr float kCubeLift = kCubeSize * 0.5F - 0.28F;  // the body's centre above the cube's pivot
+constexpr float kPieceGap = 0.05F;                     // eight pieces, a small gap between them
+constexpr float kPieceMass = 0.2F;
+constexpr float kRiseDepth = 1.2F;  // the rise part waits this far below its place
+constexpr float kRiseSeconds = 0.3F;
+constexpr int kPopupSortingOrder = 5;  // above the run screen: draws on top, takes clicks first
+
+const engine::Color kPanelColour{0.10F, 0.14F, 0.26F, 0.94F};
+const engine::Color kDimColour{0.0F, 0.0F, 0.0F, 0.55F};
+const engine::Color kButtonColour{0.25F, 0.55F, 0.95F, 1.0F};
+const engine::Color kAccentColour{1.0F, 0.80F, 0.20F, 1.0F};
+const engine::Color kWhite{1.0F};
+
+GameObject& assetChild(App& app, GameObject& parent, const char* name, glm::vec3 at) {
+  GameObject& o = app.createAsset(name);
+  o.setParent(&parent, false);
+  o.transform().setLocalPosition(at);
+  return o;
+}
+
+std::shared_ptr<engine::AnimationClip> clip(const char* name, float length, const char* path,
+                                            engine::AnimatedProperty property, std::vector<engine::Keyframe> keys) {
+  auto c = std::make_shared<engine::AnimationClip>();
+  c->name = name;
+  c->length = length;
+  c->track(path, property, std::move(keys));
+  return c;
+}
+
+// The rise part waits below the floor and shoots up to its place on "shootUp".
+std::shared_ptr<const engine::AnimatorController> riseController() {
+  static const auto controller = [] {
+    const glm::vec4 hidden(0.0F, kCubeLift - kRiseDepth, 0.0F, 0.0F);
+    const glm::vec4 up(0.0F, kCubeLift, 0.0F, 0.0F);
+    const glm::vec4 over(0.0F, kCubeLift + 0.25F, 0.0F, 0.0F);
+    auto c = std::make_shared<engine::AnimatorController>();
+    c->addState("Hidden", clip("Hidden", 0.1F, "", engine::AnimatedProperty::LocalPosition, {{0.0F, hidden}}));
+    c->addState("ShootUp", clip("ShootUp", kRiseSeconds, "", engine::AnimatedProperty::LocalPosition,
+                                {{0.0F, hidden}, {kRiseSeconds * 0.7F, over}, {kRiseSeconds, up}}));
+    c->addTransition("Hidden", "ShootUp", {"shootUp"});
+    return c;
+  }();
+  return controller;
+}
+
+// The falling cube's figure squashes as it lands and settles; "ResetFallDown" re-arms it.
+std::shared_ptr<const engine::AnimatorController> landingController() {
+  static const auto controller = [] {
+    auto c = std::make_shared<engine::AnimatorController>();
+    c->addState("Hang");
+    c->addState("Land", clip("Land", 0.5F, "", engine::AnimatedProperty::LocalScale,
+                             {{0.0F, glm::vec4(1.0F)},
+                              {0.1F, glm::vec4(1.25F, 0.7F, 1.25F, 0.0F)},
+                              {0.3F, glm::vec4(0.95F, 1.1F, 0.95F, 0.0F)},
+                              {0.5F, glm::vec4(1.0F)}}));
+    c->addTransition("Hang", "Land", {"FallDown_Idle"});
+    c->addTransition("Land", "Hang", {"ResetFallDown"});
+    return c;
+  }();
+  return controller;
+}
+
+// "HighScoreAniImage": invisible while idle, pops in on "Show".
+std::shared_ptr<const engine::AnimatorController> highScoreController() {
+  static const auto controller = [] {
+    auto c = std::make_shared<engine::AnimatorController>();
+    c->addState("Idle", clip("Idle", 0.1F, "", engine::AnimatedProperty::LocalScale, {{0.0F, glm::vec4(0.0F)}}));
+    c->addState("Show",
+                clip("Show", 0.6F, "", engine::AnimatedProperty::LocalScale,
+                     {{0.0F, glm::vec4(0.0F)}, {0.3F, glm::vec4(1.3F, 1.3F, 1.0F, 0.0F)}, {0.6F, glm::vec4(1.0F)}}));
+    c->addTransition("Idle", "Show", {"Show"});
+    c->addTransition("Show", "Idle", {"Idle"});
+    return c;
+  }();
+  return controller;
+}
+
+engine::Label& label(App& app, GameObject& parent, const char* name, glm::vec2 anchor, glm::vec2 at, glm::vec2 size,
+                     std::string text, int fontSize, engine::Color colour = kWhite,
+                     engine::TextAnchor align = engine::TextAnchor::MiddleCenter) {
+  return engine::addUiLabel(app, parent, name, anchor, at, size, std::move(text), fontSize, colour, align);
+}
+
+// A button with a caption that calls `action` on the run's popups.
+engine::Button& popupButton(App& app, GameObject& parent, const char* name, glm::vec2 at, const char* caption,
+                            engine::Ref<PopUPScript> popups, void (*action)(PopUPScript&)) {
+  engine::Button& b = engine::addUiButton(app, parent, name, {0.5F, 0.5F}, at, {300.0F, 76.0F}, kButtonColour,
+                                          content::roundedPanel(), [popups, action](engine::Button&) {
+                                            if (PopUPScript* p = popups.get()) action(*p);
+                                          });
+  label(app, b.gameObject(), "Caption", {0.5F, 0.5F}, {0.0F, 0.0F}, {300.0F, 76.0F}, caption, 34).bold = true;
+  return b;
+}
+
+GameObject& panel(App& app, GameObject& screen, const char* name, glm::vec2 size) {
+  return engine::addUiImage(app, screen, name, {0.5F, 0.5F}, {0.0F, 0.0F}, size, kPanelColour, content::roundedPanel())
+      .gameObject();
+}
+
+// A full-screen dim layer: the root of a popup.
+GameObject& popupRoot(App& app, GameObject& canvas, const char* name) {
+  GameObject& root = engine::addUiRect(app, canvas, name, {0.5F, 0.5F}, {0.0F, 0.0F}, {0.0F, 0.0F});
+  root.getComponent<engine::RectTransform>()->stretch();
+  root.addComponent<engine::Image>().color = kDimColour;
+  return root;
+}
+
+void leaveForMenu(PopUPScript& p) { p.LoadLevel(kMenuSceneName); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Templates
+
+GameObject& blastTemplate(App& app, glm::vec3 size, glm::vec3 centre) {
+  // One template per obstacle shape: the pieces fill the body they replace.
+  char name[96];
+  std::snprintf(name, sizeof name, "CubeBlast_%gx%gx%g_%g", static_cast<double>(size.x), static_cast<double>(size.y),
+                static_cast<double>(size.z), static_cast<double>(centre.y));
+  if (GameObject* known = app.findAsset(name)) return *known;
+  const TileKit& kit = tileKit();
+  GameObject& blast = app.createAsset(name);
+  blast.setTag("BlastCube");
+  blast.setLayer(layers::kCube);  // its trigger volume must meet the player
+  auto& volume = blast.addComponent<engine::BoxCollider>();
+  volume.setCenter(centre);
+  volume.setSize(size + glm::vec3(0.3F));
+  volume.setIsTrigger(true);
+  auto& script = blast.addComponent<cubeBlastScript>();
+  const glm::vec3 piece = glm::max(size * 0.5F - glm::vec3(kPieceGap), glm::vec3(0.05F));
+  const auto pieceMesh = engine::Mesh::box(piece);
+  const glm::vec3 d = size * 0.25F;
+  int n = 0;
+  for (float x : {-d.x, d.x}) {
+    for (float y : {-d.y, d.y}) {
+      for (float z : {-d.z, d.z}) {
+        GameObject& p = assetChild(app, blast, ("Piece" + std::to_string(n++)).c_str(), centre + glm::vec3(x, y, z));
+        p.setLayer(layers::kHarmlessCube);  // the pieces fly past the stopped runner
+        p.addComponent<engine::MeshRenderer>(pieceMesh, kit.cube);
+        auto& rb = p.addComponent<engine::Rigidbody>();
+        rb.setMass(kPieceMass);
+        rb.setUseGravity(false);  // hanging in place until the push
+        p.addComponent<engine::BoxCollider>().setSize(piece);
+        script.MyObjects.emplace_back(&p);
+      }
+    }
+  }
+  blast.setActive(false);
+  return blast;
+}
+
+GameObject& blastTemplate(App& app) { return blastTemplate(app, glm::vec3(kCubeSize), {0.0F, kCubeLift, 0.0F}); }
+
+GameObject& sparkTemplate(App& app) {
+  if (GameObject* known = app.findAsset("CubeSpark")) return *known;
+  GameObject& fx = app.createAsset("CubeSpark");
+  const engine::Color colour{1.0F, 0.85F, 0.45F, 1.0F};
+  auto& ps = engine::addParticleSystem(fx, engine::Material::create(engine::Shader::Additive, colour, "spark"));
+  ps.loop = false;
+  ps.playOnAwake = true;
+  ps.duration = 0.25F;
+  ps.rateOverTime = 0.0F;
+  ps.bursts.push_back({0.0F, 48});
+  ps.startLifetime = engine::ValueRange{0.25F, 0.6F};
+  ps.startSpeed = engine::ValueRange{4.0F, 9.0F};
+  ps.startSize = engine::ValueRange{0.08F, 0.2F};
+  ps.startColor = colour;
+  ps.colorOverLifetimeEnd = {1.0F, 0.4F, 0.1F, 0.0F};
+  ps.shape = engine::ParticleShape::Sphere;
+  ps.shapeRadius = 0.4F;
+  ps.drag = 1.5F;
+  ps.stopAction = engine::StopAction::Destroy;
+  if (auto* r = fx.getComponent<engine::ParticleSystemRenderer>()) {
+    r->renderMode = engine::ParticleRenderMode::Stretch;
+    r->velocityScale = 0.04F;
+  }
+  fx.setActive(false);
+  return fx;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cubes
+
+void addCubeContact(App& app, GameObject& obstacle) {
+  obstacle.setLayer(layers::kCube);
+  auto& hit = obstacle.addComponent<CubesScript>();
+  hit.HurdleObj1 = &obstacle;
+  const auto* box = obstacle.getComponent<engine::BoxCollider>();
+  hit.HuredleBalstObj1 = box ? &blastTemplate(app, box->size(), box->center()) : &blastTemplate(app);
+  hit.SparkParticle = &sparkTemplate(app);
+}
+
+void addCubeMotion(App& app, GameObject& cube) {
+  cube.addComponent<CubeMovement>().speed = kCubeSlideSpeed;
+  if (GameObject* rise = cube.child(2)) {
+    rise->transform().setLocalPosition({0.0F, kCubeLift - kRiseDepth, 0.0F});
+    rise->addComponent<engine::Animator>(riseController());
+  }
+  if (GameObject* drop = cube.child(0)) {
+    if (GameObject* figure = drop->child(0)) {
+      figure->addComponent<engine::Animator>(landingController());
+    } else {
+      assetChild(app, *drop, "Figure", glm::vec3(0.0F)).addComponent<engine::Animator>(landingController());
+    }
+  }
+}
+
+void addLandingScript(GameObject& tile) {
+  auto& landing = tile.addComponent<CubeAnimationScript>();
+  engine::Ref<GameObject>* slots[5] = {&landing.obj1, &landing.obj2, &landing.obj3, &landing.obj4, &landing.obj5};
+  for (std::size_t i = 0; i < 5; ++i) *slots[i] = tile.child(3 + i);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The run screen and the popups
+
+void buildRunScreenUi(App& app, GameObject* runCanvas) {
+  GameObject& popObjects = app.createObject("PopUpObjects");
+  auto& popups = popObjects.addComponent<PopUPScript>();
+  const engine::Ref<PopUPScript> popupsRef(&popups);
+
+  // ---- the run screen: coins, score, pause ----
+  GameObject& screen = runCanvas ? *runCanvas : engine::makeCanvas(app, "RunCanvas").gameObject();
+  engine::addUiImage(app, screen, "CoinIcon", {0.5F, 1.0F}, {-70.0F, -58.0F}, {58.0F, 58.0F}, kWhite,
+                     content::coinIcon());
+  engine::Label& coin = label(app, screen, "CoinText", {0.5F, 1.0F}, {40.0F, -58.0F}, {160.0F, 64.0F}, "0", 44, kWhite,
+                              engine::TextAnchor::MiddleLeft);
+  coin.bold = true;
+  engine::Label& score = label(app, screen, "ScoreText", {1.0F, 1.0F}, {-270.0F, -58.0F}, {300.0F, 70.0F}, "0", 50,
+                               kWhite, engine::TextAnchor::MiddleRight);
+  score.bold = true;
+  engine::Button& pause =
+      engine::addUiButton(app, screen, "PauseButton", {1.0F, 1.0F}, {-66.0F, -60.0F}, {84.0F, 84.0F}, kWhite,
+                          content::pauseIcon(), [popupsRef](engine::Button&) {
+                            if (PopUPScript* p = popupsRef.get()) p->PausePlay();
+                          });
+  popups.PauseButton = &pause;
+
+  // ---- the popups, on a canvas above the run screen ----
+  engine::Canvas& popCanvas = engine::makeCanvas(app, "PopUpCanvas");
+  popCanvas.sortingOrder = kPopupSortingOrder;
+  GameObject& canvas = popCanvas.gameObject();
+
+  // Pause: resume, restart, menu.
+  GameObject& pauseRoot = popupRoot(app, canvas, "PausePopup");
+  pauseRoot.setTag("ShowOnPause");
+  GameObject& pausePanel = panel(app, pauseRoot, "PausePanel", {520.0F, 440.0F});
+  label(app, pausePanel, "Title", {0.5F, 1.0F}, {0.0F, -60.0F}, {480.0F, 70.0F}, "PAUSED", 52, kAccentColour).bold =
+      true;
+  popupButton(app, pausePanel, "ResumeButton", {0.0F, 40.0F}, "RESUME", popupsRef,
+              [](PopUPScript& p) { p.PausePlay(); });
+  popupButton(app, pausePanel, "PauseRestartButton", {0.0F, -55.0F}, "RESTART", popupsRef,
+              [](PopUPScript& p) { p.Reload(); });
+  popupButton(app, pausePanel, "PauseMenuButton", {0.0F, -150.0F}, "MENU", popupsRef, &leaveForMenu);
+
+  // Game over: score, coins, best, the new-best badge, restart and menu.
+  GameObject& overRoot = popupRoot(app, canvas, "GameOverPopup");
+  overRoot.setTag("ShowOnFinish");
+  GameObject& overPanel = panel(app, overRoot, "GameOverPanel", {620.0F, 560.0F});
+  label(app, overPanel, "Title", {0.5F, 1.0F}, {0.0F, -60.0F}, {560.0F, 70.0F}, "GAME OVER", 54, kAccentColour).bold =
+      true;
+  const char* captions[3] = {"SCORE", "COINS", "BEST"};
+  const char* values[3] = {"GameOverCurrentScore", "GameOverTotalCoin", "GameOverHighScore"};
+  engine::Label* valueLabels[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const float y = 130.0F - static_cast<float>(i) * 62.0F;
+    label(app, overPanel, captions[i], {0.5F, 0.5F}, {-120.0F, y}, {220.0F, 56.0F}, captions[i], 34, kWhite,
+          engine::TextAnchor::MiddleLeft);
+    valueLabels[i] = &label(app, overPanel, values[i], {0.5F, 0.5F}, {120.0F, y}, {220.0F, 56.0F}, "0", 40, kWhite,
+                            engine::TextAnchor::MiddleRight);
+    valueLabels[i]->bold = true;
+  }
+  engine::Image& badge = engine::addUiImage(app, overPanel, HighScoreScript::kImageName, {1.0F, 1.0F}, {-40.0F, -28.0F},
+                                            {190.0F, 64.0F}, kAccentColour, content::roundedPanel());
+  badge.gameObject().transform().setLocalEulerAngles({0.0F, 0.0F, -12.0F});
+  label(app, badge.gameObject(), "Caption", {0.5F, 0.5F}, {0.0F, 0.0F}, {190.0F, 64.0F}, "NEW BEST!", 30, kPanelColour)
+      .bold = true;
+  badge.gameObject().addComponent<engine::Animator>(highScoreController());
+  popupButton(app, overPanel, "RestartButton", {0.0F, -110.0F}, "RESTART", popupsRef,
+              [](PopUPScript& p) { p.Reload(); });
+  popupButton(app, overPanel, "MenuButton", {0.0F, -205.0F}, "MENU", popupsRef, &leaveForMenu);
+
+  // Save-me: the countdown, the video button and the alert line. Starts switched off: its
+  // countdown starts when it is first switched on.
+  GameObject& saveRoot = popupRoot(app, canvas, "SaveMePopup");
+  GameObject& savePanel = panel(app, saveRoot, "SaveMePanel", {520.0F, 460.0F});
+  label(app, savePanel, "Title", {0.5F, 1.0F}, {0.0F, -60.0F}, {480.0F, 70.0F}, "SAVE ME?", 52, kAccentColour).bold =
+      true;
+  engine::Label& countdown =
+      label(app, savePanel, "SaveMeTimer", {0.5F, 0.5F}, {0.0F, 40.0F}, {200.0F, 120.0F}, " 5", 96);
+  countdown.bold = true;
+  popupButton(app, savePanel, "WatchVideoButton", {0.0F, -80.0F}, "WATCH VIDEO", popupsRef,
+              [](PopUPScript& p) { p.Rewards(); });
+  label(app, savePanel, PopUPScript::kAlertName, {0.5F, 0.0F}, {0.0F, 50.0F}, {480.0F, 50.0F}, "", 28, kWhite);
+  saveRoot.addComponent<SaveMEScript>().SaveMe = &countdown;
+  saveRoot.setActive(false);
+  popups.SaveMEPop = &saveRoot;
+
+  // ---- the score keeper and the celebration ----
+  auto& keeper = app.createObject("ScoreBoard").addComponent<ScoreScript>();
+  keeper.Coin = &coin;
+  keeper.Score = &score;
+  keeper.GameOverCurrentScore = valueLabels[0];
+  keeper.GameOverTotalCoin = valueLabels[1];
+  keeper.GameOverHighScore = valueLabels[2];
+
+  GameObject& party = app.createObject("HighScoreEffect");
+  party.transform().setPosition({0.0F, 3.0F, 6.0F});  // in front of the camera, above the runner
+  const engine::Color gold{1.0F, 0.85F, 0.3F, 1.0F};
+  auto& ps = engine::addParticleSystem(party, engine::Material::create(engine::Shader::Additive, gold, "celebration"));
+  ps.playOnAwake = false;
+  ps.loop = false;
+  ps.duration = 1.0F;
+  ps.rateOverTime = 0.0F;
+  ps.bursts.push_back({0.0F, 80});
+  ps.bursts.push_back({0.4F, 60});
+  ps.startLifetime = engine::ValueRange{0.8F, 1.4F};
+  ps.startSpeed = engine::ValueRange{3.0F, 7.0F};
+  ps.startSize = engine::ValueRange{0.1F, 0.25F};
+  ps.startColor = gold;
+  ps.gravityModifier = 0.4F;
+  ps.shape = engine::ParticleShape::Sphere;
+  ps.shapeRadius = 0.5F;
+  party.addComponent<HighScoreScript>();
+}
+
+void buildRunEffects(App& app) {
+  GameObject& planet = app.createObject("Planet");
+  planet.transform().setPosition({-70.0F, 45.0F, 240.0F});
+  auto material = engine::Material::create(engine::Shader::Unlit, {0.55F, 0.45F, 0.75F, 1.0F}, "planet");
+  material->emission = {0.25F, 0.2F, 0.35F, 1.0F};
+  planet.addComponent<engine::MeshRenderer>(engine::Mesh::sphere(14.0F), material);
+  planet.addComponent<SphereRotation>();
+}
+
+}  // namespace game::scenes
