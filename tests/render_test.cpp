@@ -4,6 +4,7 @@
 // these tests with the reason; they never skip.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -487,6 +488,41 @@ TEST(RenderGl, DrawCallsStayFlatAsTilesAreAdded) {
   }
   EXPECT_GT(instances[1], instances[0] + 40) << "the longer track draws more meshes";
   EXPECT_EQ(calls[1], calls[0]) << "in the same number of calls";
+}
+
+// Bytes the process holds on the heap now (the driver's allocations included).
+std::size_t heapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// Light frames come faster than the rasteriser draws them; whatever the backend leaves
+// unsubmitted piles up in the driver (an offscreen surface's swap submits nothing), about a
+// quarter of a megabyte a frame. The score-like label changes every frame, as in a run.
+TEST(RenderGl, HeapStaysFlatOverManyFramesOfAChangingLabel) {
+  OffscreenSandbox s(kStill);
+  ASSERT_TRUE(s.ok) << "no GL: " << s.error;
+  engine::Camera* cam = engine::Camera::main();
+  ASSERT_NE(cam, nullptr);
+  cam->cullingMask = 0;
+  cam->clearFlags = engine::CameraClear::SolidColor;
+  GameObject* title = s.app->find("Title");
+  ASSERT_NE(title, nullptr);
+  auto* label = title->getComponent<engine::Label>();
+  int score = 0;
+  const auto run = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      label->text = std::to_string(++score);
+      s.frames(1);
+    }
+  };
+  constexpr int kWarmUp = 300;
+  run(kWarmUp);
+  const std::size_t early = heapInUse();
+  run(kWarmUp * 4);
+  const std::size_t late = heapInUse();
+  constexpr std::size_t kSlack = 32U << 20U;
+  EXPECT_LT(late, early + kSlack) << "heap went from " << (early >> 20U) << " MB to " << (late >> 20U) << " MB";
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -760,6 +760,10 @@ void GlBackend::drawFrame(glm::ivec2 viewport, FrameStats& stats) {
   for (const Camera* c : cameraOrder_) drawCamera(*c, viewport_, stats);
   drawUi(viewport_);
   if (frame_ % 60 == 0) sweep(false);
+  // Hand the frame to the driver now. Presenting does not always do it: a swap on an offscreen
+  // (pbuffer) surface is a no-op, and Mesa then keeps every unsubmitted frame's commands and
+  // data until something flushes, growing without bound while the game runs.
+  glFlush();
 }
 
 void GlBackend::drawCamera(const Camera& camera, glm::ivec2 viewport, FrameStats& stats) {
