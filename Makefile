@@ -3,8 +3,8 @@ SANITIZE ?= 0
 ifeq ($(SANITIZE),1)
   BUILD ?= build-sanitize
   CMAKE_FLAGS += -DLANESHIFT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-  # Full stacks, so leaks kept by system libraries (GL drivers, fontconfig) can be told apart.
-  export LSAN_OPTIONS = suppressions=$(CURDIR)/scripts/sanitizer/lsan.supp:fast_unwind_on_malloc=0:print_suppressions=0
+  # Leaks kept by system libraries until exit (fontconfig, SDL, the sound stack) are suppressed.
+  export LSAN_OPTIONS = suppressions=$(CURDIR)/scripts/sanitizer/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
 else
   BUILD ?= build
