@@ -1,5 +1,6 @@
 #include "app/runner.h"
 
+#include "app/autopilot.h"
 #include "app/window.h"
 
 #include <chrono>
@@ -146,7 +147,16 @@ bool Runner::setUp(const Options& options, std::string& error) {
       options_.bot = true;
     }
   }
-  if (options_.bot) engine::log("--bot: this build has no autopilot yet; the run goes unsteered");
+  if (options_.bot) {
+    // One input hook for both: the script's input first, then the autopilot, which leaves touch 0
+    // alone in a frame where the script holds it.
+    auto bot = std::make_shared<Autopilot>(app);
+    app.setInputHook([this, bot] {
+      if (script_) script_->onFrame(static_cast<std::int64_t>(app_->time().frameCount));
+      bot->onFrame();
+    });
+    engine::log("--bot: the autopilot steers");
+  }
   if (options.character) engine::log("--character: this build has no characters yet");
   if (!options.screenshots.empty() && !window_) {
     engine::log("--screenshot: nothing is drawn without a window (SDL_VIDEODRIVER=offscreen draws without a display); no picture is written");
