@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <cstdio>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -61,8 +59,10 @@ constexpr int kCoinLead = 40;      // a coin nearer than this many steps is left
 // Steps a later move's window must span, most demanding first (see decide).
 constexpr std::array<int, 3> kSlackLevels = {6, 3, 1};
 // What the search found is kept from frame to frame by physics step: the track and what moves
-// on it go on as predicted. It is all thrown away when the view changes shape and every so many
-// frames, so that what the prediction missed cannot linger.
+// on it go on as predicted. The moves are thrown away when the pace, the lanes' offset or the
+// protection changes and every kRefreshFrames frames, so that what the prediction missed (and
+// what came into reach) cannot linger; the answers built on them, which also depend on how far
+// the horizon reached, every kWinRefreshFrames.
 constexpr int kRefreshFrames = 60;
 constexpr int kWinRefreshFrames = 10;
 constexpr int kRing = 512;  // more than kLastStep: steps of the cache
@@ -164,6 +164,7 @@ struct Autopilot::Planner {
       std::int8_t lane = 0;
     };
     std::array<Move, 3 * kAllMoves.size()> moves{};  // [lane][move]
+    std::array<std::uint8_t, 3> clear{};             // [lane]: runsClear past the horizon
   };
   std::vector<Step> ring = std::vector<Step>(kRing);
   std::int64_t base = 0;
@@ -178,6 +179,9 @@ struct Autopilot::Planner {
   bool planned = false;
   AutopilotMove planMove = AutopilotMove::None;
   std::int64_t planStep = 0;
+  int planLevel = 0;        // the slack level it was found at
+  std::int64_t doomedAt = -1;  // where running failed when last no plan was found
+  bool freshWins = false;   // the answers are being found anew this frame
 
   // ---- set-up ----
   // The view's figures and its boxes indexed; the cache is not yet told about the frame.
@@ -213,7 +217,8 @@ struct Autopilot::Planner {
       framesSinceRefresh = 0;
     }
     // The answers were found against an older horizon: found again more often, from the moves.
-    if (!same || ++framesSinceWinRefresh >= kWinRefreshFrames) {
+    freshWins = !same || ++framesSinceWinRefresh >= kWinRefreshFrames;
+    if (freshWins) {
       ++winEpoch;
       framesSinceWinRefresh = 0;
     }
@@ -506,7 +511,12 @@ struct Autopilot::Planner {
   // Runs first; where running fails, the moves are tried at the latest step first, and a move
   // counts only where it also works `slack` steps earlier.
   bool wins(int k, int lane) {
-    if (k >= kHorizon) return runsClear(k, lane, kReactSteps);
+    if (k >= kHorizon) {
+      if (k >= kLastStep) return true;
+      std::uint8_t& c = at(k).clear[static_cast<std::size_t>(lane)];
+      if (c == kUnknown) c = runsClear(k, lane, kReactSteps) ? kWin : kLose;
+      return c == kWin;
+    }
     if (const std::uint8_t m = winAt(k, lane); m != kUnknown) return m == kWin;
     std::array<std::int16_t, kLastStep + 2> chain;  // filled up to n
     int n = 0;
@@ -710,11 +720,20 @@ AutopilotDecision Autopilot::decide(const AutopilotView& view) {
     }
   }
   const int fails = chain[static_cast<std::size_t>(n - 1)];  // the last node running reaches
+  if (!p.planned && !p.freshWins && fails > kLastResort && view.step + fails == p.doomedAt) {
+    out.doomed = true;
+    return out;
+  }
+
+  // A root standing still on its lane is the search's own node there, whose moves are kept.
+  const Body still = p.standing(delay, lane);
+  const bool rootIsNode = !root.airborne && !still.airborne && std::abs(root.vx) < 1e-3F && std::abs(root.vy) < 0.05F &&
+                          std::abs(root.x - still.x) < 1e-3F && std::abs(root.y - still.y) < 0.02F;
 
   // Move m pressed at chain node j: alive, and the landing can go on.
   auto landing = [&](int j, AutopilotMove m) {
     const int at = chain[static_cast<std::size_t>(j)];
-    if (j > 0) return p.move(at, lane, m);
+    if (j > 0 || rootIsNode) return p.move(at, lane, m);
     const int to = targetLane(lane, m);
     return validLane(to) ? p.simulate(at, p.pressed(root, m), to) : Sim{};
   };
@@ -727,6 +746,9 @@ AutopilotDecision Autopilot::decide(const AutopilotView& view) {
   // that needs them exact, which the physics will not reliably take.
   for (int level = 0; level < static_cast<int>(kSlackLevels.size()); ++level) {
     p.setSlack(level);
+    // A plan kept from a less demanding level is looked past for a better one only when the
+    // answers are found anew; in between, it stands if it still works.
+    if (p.planned && level < p.planLevel && !p.freshWins) continue;
 
     // The kept plan, checked again.
     if (p.planned) {
@@ -784,14 +806,17 @@ AutopilotDecision Autopilot::decide(const AutopilotView& view) {
       p.planned = true;
       p.planMove = best.move;
       p.planStep = out.pressStep;
+      p.planLevel = level;
     }
     return out;
   }
   p.planned = false;
 
   // Nothing works in the model. While the trouble is still far off, keep running: what lies
-  // beyond the horizon now may open a way by the time it matters.
+  // beyond the horizon now may open a way by the time it matters. Until the answers are found
+  // anew, the same trouble is not searched through again.
   out.doomed = true;
+  p.doomedAt = view.step + fails;
   if (fails > kLastResort) return out;
   // The boost makes the body safe from cubes and falls for a while; otherwise take the move that
   // lives longest (the model may be harsher than the physics).
@@ -878,7 +903,9 @@ struct Autopilot::TileCache {
   // falling cube is parked high until it comes within reach, then gravity takes it; a plain cube
   // on a stage with moving cubes slides to another lane once, between 40 and 35 units ahead; a
   // rising cube's collider stands at rest height all along.
-  static void observe(AutopilotView& view, const Cube& cube, bool staticCubes, float trackSpeed, float blinkSeconds);
+  // `tileWorld` is the placement of the tile the cube belongs to.
+  static void observe(AutopilotView& view, const Cube& cube, const engine::GameObject& tile, const glm::mat4& tileWorld,
+                      bool staticCubes, float trackSpeed, float blinkSeconds);
 
   void build(Entry& e, engine::GameObject& tile, bool variant) {
     e.tile = &tile;
@@ -920,8 +947,10 @@ Autopilot::Autopilot(engine::App& app)
 Autopilot::~Autopilot() = default;
 
 
-void Autopilot::TileCache::observe(AutopilotView& view, const Cube& cube, bool staticCubes, float trackSpeed, float blinkSeconds) {
-  const glm::mat4 world = cube.object->transform().worldMatrix();
+void Autopilot::TileCache::observe(AutopilotView& view, const Cube& cube, const engine::GameObject& tile, const glm::mat4& tileWorld,
+                                   bool staticCubes, float trackSpeed, float blinkSeconds) {
+  const engine::Transform& t = cube.object->transform();
+  const glm::mat4 world = cube.object->parent() == &tile ? tileWorld * t.localMatrix() : t.worldMatrix();
   AutopilotView::Obstacle o = obstacleFrom(world, *cube.collider);
   const glm::vec3 at(world[3]);
   const float offset = o.centre.x - at.x;  // the collider's centre against the cube's origin
@@ -1047,7 +1076,7 @@ bool Autopilot::observe(AutopilotView& view) {
     }
     for (const TileCache::Cube& cube : e.cubes) {
       if (!usable(*cube.object, *cube.collider)) continue;
-      TileCache::observe(view, cube, staticCubes, trackSpeed, blinkSeconds);
+      TileCache::observe(view, cube, tile, tileWorld, staticCubes, trackSpeed, blinkSeconds);
     }
     // The coin's colour is what the game tells the two kinds apart by, too.
     if (wantCoins && e.coinLook && e.coin->activeInHierarchy() && e.coinLook->sharedMaterial() &&
@@ -1113,18 +1142,8 @@ void Autopilot::onFrame() {
     return;
   }
   if (in.touchCount() > 0) return;  // touch 0 is someone else's (the script's) this frame
-  const auto t0 = std::chrono::steady_clock::now();
   if (!observe(view_)) return;
   const AutopilotDecision d = decide(view_);
-  const auto t1 = std::chrono::steady_clock::now();
-  {
-    static long long total = 0, count = 0, worst = 0, over50 = 0;
-    const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count();
-    if (view_.canSteer || view_.airborne) {
-      total += ns; ++count; worst = std::max(worst, ns); if (ns > 50000) ++over50;
-    }
-    if (frame % 10000 == 0 && count) std::fprintf(stderr, "bot cost: %lld live frames, mean %.2f us, worst %.0f us, %lld frames over 50 us\n", count, double(total) / double(count) / 1000.0, double(worst) / 1000.0, over50);
-  }
   glm::vec2 dir(0.0F);
   switch (d.press) {
     case AutopilotMove::None: return;
