@@ -15,8 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,8 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
                     v.obstacles.push_back(cube(2, 30.0F));
                   },
                   {kNone}},
-        Situation{"CubeAheadInItsLane", 1, [](AutopilotView& v) { v.obstacles.push_back(cube(1, 30.0F)); }, {kLeft, kRight}},
-        Situation{"CubeAheadInTheLeftLane", 0, [](AutopilotView& v) { v.obstacles.push_back(cube(0, 30.0F)); }, {kRight}},
+        Situation{"CubeAheadInItsLane", 1,
+                  [](AutopilotView& v) { v.obstacles.push_back(cube(1, 30.0F)); },
+                  {kLeft, kRight}},
+        Situation{"CubeAheadInTheLeftLane", 0,
+                  [](AutopilotView& v) { v.obstacles.push_back(cube(0, 30.0F)); },
+                  {kRight}},
         Situation{"CubeAheadAndTheNextLaneBlockedLonger", 1,
                   [](AutopilotView& v) {
                     v.obstacles.push_back(cube(1, 30.0F));
@@ -256,7 +260,8 @@ TEST(AutopilotInTheGame, LivesClearlyLongerThanNobodySteeringOnTheSameSeeds) {
   for (std::uint64_t seed = 1; seed <= 5; ++seed) {
     const int unsteered = play(seed, false, kFrames).frames;
     const Played steered = play(seed, true, kFrames);
-    EXPECT_GE(steered.frames, 2 * unsteered) << "seed " << seed << ": " << steered.frames << " frames against " << unsteered;
+    EXPECT_GE(steered.frames, 2 * unsteered)
+        << "seed " << seed << ": " << steered.frames << " frames against " << unsteered;
     EXPECT_FALSE(steered.swipes.empty()) << "seed " << seed;
   }
 }
@@ -311,8 +316,8 @@ class Binary : public ::testing::Test {
   // Runs the game binary with `env` before it and `args` after it; the trace in trace.jsonl.
   int run(const std::string& env, const std::string& args) {
     const std::string cmd = env + " " + LANESHIFT_BINARY + " " + args + " --trace " + (dir / "trace.jsonl").string() +
-                            " --trace-every 100000 --data-dir " + (dir / "data").string() + " >" + (dir / "out.txt").string() +
-                            " 2>&1";
+                            " --trace-every 100000 --data-dir " + (dir / "data").string() + " >" +
+                            (dir / "out.txt").string() + " 2>&1";
     const int raw = std::system(cmd.c_str());
     trace = readFile(dir / "trace.jsonl");
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

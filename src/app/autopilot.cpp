@@ -95,8 +95,8 @@ int targetLane(int lane, AutopilotMove m) {
 bool validLane(int lane) { return lane >= 0 && lane <= 2; }
 
 // The moves a standing body can make, with running on as move 0.
-constexpr std::array<AutopilotMove, 4> kAllMoves = {AutopilotMove::None, AutopilotMove::HopLeft, AutopilotMove::HopRight,
-                                                    AutopilotMove::Jump};
+constexpr std::array<AutopilotMove, 4> kAllMoves = {AutopilotMove::None, AutopilotMove::HopLeft,
+                                                    AutopilotMove::HopRight, AutopilotMove::Jump};
 constexpr std::array<AutopilotMove, 3> kMoves = {AutopilotMove::HopLeft, AutopilotMove::HopRight, AutopilotMove::Jump};
 int moveIndex(AutopilotMove m) {
   switch (m) {
@@ -210,8 +210,11 @@ struct Autopilot::Planner {
   void startFrame(const AutopilotView& view, float offset) {
     laneOffset = offset;
     const Shape now{view.trackStep, offset, view.step + view.protectedSteps};
-    const bool same = std::abs(now.trackStep - shape.trackStep) < 1e-5F && std::abs(now.laneOffset - shape.laneOffset) < 0.02F &&
-                      (view.protectedSteps == 0 ? shape.guardEnd <= view.step : std::abs(now.guardEnd - shape.guardEnd) <= 2);
+    const bool samePace = std::abs(now.trackStep - shape.trackStep) < 1e-5F;
+    const bool sameLanes = std::abs(now.laneOffset - shape.laneOffset) < 0.02F;
+    const bool sameGuard = view.protectedSteps == 0 ? shape.guardEnd <= view.step
+                                                    : std::abs(now.guardEnd - shape.guardEnd) <= 2;
+    const bool same = samePace && sameLanes && sameGuard;
     if (!same || ++framesSinceRefresh >= kRefreshFrames) {
       ++epoch;
       framesSinceRefresh = 0;
@@ -266,13 +269,16 @@ struct Autopilot::Planner {
       for (std::size_t i = 0; i < n; ++i) {
         int b0 = 0, b1 = 0;
         range(i, b0, b1);
-        for (int b = b0; b <= b1; ++b) list[static_cast<std::size_t>(counts[static_cast<std::size_t>(b)]++)] = static_cast<int>(i);
+        for (int b = b0; b <= b1; ++b) {
+          list[static_cast<std::size_t>(counts[static_cast<std::size_t>(b)]++)] = static_cast<int>(i);
+        }
       }
     };
     fill(
         [&](std::size_t i, float& lo, float& hi) {
           const AutopilotView::Floor& f = view.floors[i];
-          const float extent = std::abs(f.axes[0].z) * f.half.x + std::abs(f.axes[1].z) * f.half.y + std::abs(f.axes[2].z) * f.half.z;
+          const float extent =
+              std::abs(f.axes[0].z) * f.half.x + std::abs(f.axes[1].z) * f.half.y + std::abs(f.axes[2].z) * f.half.z;
           lo = f.centre.z - extent;
           hi = f.centre.z + extent;
         },
@@ -371,7 +377,8 @@ struct Autopilot::Planner {
     const int b = bucketOf(z);
     if (b < 0) return false;
     for (int i = obstacleStart[static_cast<std::size_t>(b)]; i < obstacleStart[static_cast<std::size_t>(b) + 1]; ++i) {
-      const AutopilotView::Obstacle& o = v->obstacles[static_cast<std::size_t>(obstacleList[static_cast<std::size_t>(i)])];
+      const int oi = obstacleList[static_cast<std::size_t>(i)];
+      const AutopilotView::Obstacle& o = v->obstacles[static_cast<std::size_t>(oi)];
       if (gapTo(obstacleAt(o, t), o.half, x, y, z) < radius + kObstacleMargin) return true;
     }
     return false;
@@ -783,7 +790,8 @@ AutopilotDecision Autopilot::decide(const AutopilotView& view) {
           Candidate c;
           c.move = m;
           c.node = jm;
-          c.robust = std::min({chain[static_cast<std::size_t>(jm)] - a, b - chain[static_cast<std::size_t>(jm)], kRobustCap});
+          const int mid = chain[static_cast<std::size_t>(jm)];
+          c.robust = std::min({mid - a, b - mid, kRobustCap});
           const Sim s = landing(jm, m);
           c.clear = p.clearRun(s.end, s.lane) - s.end;
           if (best.robust < 0 || better(c, best)) best = c;
@@ -859,14 +867,19 @@ AutopilotView::Obstacle boundsOf(const AutopilotView::Floor& f) {
   AutopilotView::Obstacle o;
   o.centre = f.centre;
   for (int i = 0; i < 3; ++i) {
-    o.half[i] = std::abs(f.axes[0][i]) * f.half.x + std::abs(f.axes[1][i]) * f.half.y + std::abs(f.axes[2][i]) * f.half.z;
+    o.half[i] =
+        std::abs(f.axes[0][i]) * f.half.x + std::abs(f.axes[1][i]) * f.half.y + std::abs(f.axes[2][i]) * f.half.z;
   }
   return o;
 }
 
-AutopilotView::Obstacle obstacleFrom(const glm::mat4& world, const engine::BoxCollider& box) { return boundsOf(floorFrom(world, box)); }
+AutopilotView::Obstacle obstacleFrom(const glm::mat4& world, const engine::BoxCollider& box) {
+  return boundsOf(floorFrom(world, box));
+}
 
-bool usable(const engine::GameObject& o, const engine::Collider& c) { return o.activeInHierarchy() && c.enabled() && !c.isTrigger(); }
+bool usable(const engine::GameObject& o, const engine::Collider& c) {
+  return o.activeInHierarchy() && c.enabled() && !c.isTrigger();
+}
 
 }  // namespace
 
@@ -923,14 +936,15 @@ struct Autopilot::TileCache {
     if (isFloor || isObstacle) {
       if (const auto* box = o.getComponent<engine::BoxCollider>()) {
         if (const auto* motion = o.getComponent<CubeMovement>()) {
-          e.cubes.push_back({&o, box, o.getComponent<engine::MeshRenderer>(), motion, o.getComponent<engine::Rigidbody>(),
-                             o.child(0), o.child(2)});
+          e.cubes.push_back({&o, box, o.getComponent<engine::MeshRenderer>(), motion,
+                             o.getComponent<engine::Rigidbody>(), o.child(0), o.child(2)});
         } else {
           e.pieces.push_back({&o, box, floorFrom(fromTile, *box), isFloor});
         }
       } else if (o.getComponent<engine::Collider>() && !warned) {
         warned = true;
-        engine::log("autopilot: " + o.name() + " on tile " + tile.name() + " has a collider that is not a box; the autopilot does not see it");
+        engine::log("autopilot: " + o.name() + " on tile " + tile.name() +
+                    " has a collider that is not a box; the autopilot does not see it");
       }
     }
     for (engine::GameObject* c : o.children()) collect(e, tile, *c, fromTile * c->transform().localMatrix());
@@ -947,8 +961,8 @@ Autopilot::Autopilot(engine::App& app)
 Autopilot::~Autopilot() = default;
 
 
-void Autopilot::TileCache::observe(AutopilotView& view, const Cube& cube, const engine::GameObject& tile, const glm::mat4& tileWorld,
-                                   bool staticCubes, float trackSpeed, float blinkSeconds) {
+void Autopilot::TileCache::observe(AutopilotView& view, const Cube& cube, const engine::GameObject& tile,
+                                   const glm::mat4& tileWorld, bool staticCubes, float trackSpeed, float blinkSeconds) {
   const engine::Transform& t = cube.object->transform();
   const glm::mat4 world = cube.object->parent() == &tile ? tileWorld * t.localMatrix() : t.worldMatrix();
   AutopilotView::Obstacle o = obstacleFrom(world, *cube.collider);
@@ -1010,7 +1024,8 @@ bool Autopilot::observe(AutopilotView& view) {
   // Steps of this frame and the next run before the release is seen (in the next frame's
   // frame entries); the impulse acts from the step after them.
   const double pending = time.time - time.fixedTime + static_cast<double>(time.deltaTime);
-  view.delaySteps = std::max(0, static_cast<int>(std::floor(pending / static_cast<double>(time.fixedDeltaTime) + 1e-6)));
+  const double stepsDue = std::floor(pending / static_cast<double>(time.fixedDeltaTime) + 1e-6);
+  view.delaySteps = std::max(0, static_cast<int>(stepsDue));
   view.trackStep = time.smoothDeltaTime * Platform_Movement::pSpeed;
   if (const engine::PhysicsWorld* world = engine::PhysicsWorld::find()) view.gravity = -world->gravity().y;
 
@@ -1039,12 +1054,15 @@ bool Autopilot::observe(AutopilotView& view) {
   // The blink keeps cubes harmless and the fall test off for the rest of its routine: a 0.1 s
   // cycle per frame's worth of its 0.6 budget. A few steps are kept back as margin.
   float blinkSeconds = 0.0F;
-  if (js->BlinkBool && time.deltaTime > 0.0F) blinkSeconds = std::max(0.0F, 0.6F - DoubleTapTest::blinkTimer) / time.deltaTime * 0.1F;
+  if (js->BlinkBool && time.deltaTime > 0.0F) {
+    blinkSeconds = std::max(0.0F, 0.6F - DoubleTapTest::blinkTimer) / time.deltaTime * 0.1F;
+  }
   view.protectedSteps = std::max(0, static_cast<int>(blinkSeconds / view.stepSeconds) - 5);
 
   // ---- the tiles in reach ----
   const float zp = view.position.z;
-  const float reachAhead = static_cast<float>(kHorizon + kFlightSteps + kReactSteps) * std::max(view.trackStep, 0.1F) + 60.0F;
+  const float reachAhead =
+      static_cast<float>(kHorizon + kFlightSteps + kReactSteps) * std::max(view.trackStep, 0.1F) + 60.0F;
   const float trackSpeed = view.trackStep / view.stepSeconds;  // units per second
   const bool staticCubes = tm->staticCubeBool;
   const bool wantCoins = !js->ispowerUpBool && !js->doubleTapBool;

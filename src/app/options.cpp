@@ -18,7 +18,7 @@ enum class Opt {
   DataDir, Record, DumpRecords, Set, Offline, Ads, Screenshot, Help, Version,
 };
 
-struct OptionSpec {
+struct OptionInfo {
   std::string_view name;
   Opt id;
   std::string_view argument;  // empty: a flag that takes no value
@@ -27,7 +27,7 @@ struct OptionSpec {
 };
 
 // One table drives both the parser and --help, so the two cannot drift apart.
-constexpr OptionSpec kOptions[] = {
+constexpr OptionInfo kOptions[] = {
     {"--headless", Opt::Headless, "", false,
      "no window, no GL, no audio device (null backends); fixed frame time"},
     {"--scene", Opt::Scene, "NAME", false,
@@ -114,10 +114,10 @@ class Parser {
   explicit Parser(Options& o) : o_(o) {}
 
   // Applies one option's value; returns an error message or an empty string.
-  std::string apply(const OptionSpec& spec, std::string_view v) {
-    const std::string name(spec.name);
+  std::string apply(const OptionInfo& option, std::string_view v) {
+    const std::string name(option.name);
     const std::string bad = "option '" + name + "': " + shown(v) + " is not ";
-    switch (spec.id) {
+    switch (option.id) {
       case Opt::Headless: o_.headless = true; break;
       case Opt::Unpaced: o_.unpaced = true; break;
       case Opt::Bot: o_.bot = true; break;
@@ -241,9 +241,9 @@ class Parser {
   Options& o_;
 };
 
-const OptionSpec* findOption(std::string_view name) {
-  for (const auto& spec : kOptions) {
-    if (spec.name == name) return &spec;
+const OptionInfo* findOption(std::string_view name) {
+  for (const auto& option : kOptions) {
+    if (option.name == name) return &option;
   }
   return nullptr;
 }
@@ -267,12 +267,12 @@ ParseResult parseOptions(std::span<const std::string_view> args) {
     }
     const auto eq = arg.find('=');
     const std::string_view name = arg.substr(0, eq);
-    const OptionSpec* spec = findOption(name);
-    if (spec == nullptr) return fail("unknown option " + shown(name) + " (see --help)");
-    const std::string quotedName = "'" + std::string(spec->name) + "'";
+    const OptionInfo* option = findOption(name);
+    if (option == nullptr) return fail("unknown option " + shown(name) + " (see --help)");
+    const std::string quotedName = "'" + std::string(option->name) + "'";
 
     std::string_view value;
-    if (spec->argument.empty()) {
+    if (option->argument.empty()) {
       if (eq != std::string_view::npos) return fail("option " + quotedName + " takes no value");
     } else if (eq != std::string_view::npos) {
       value = arg.substr(eq + 1);
@@ -280,19 +280,19 @@ ParseResult parseOptions(std::span<const std::string_view> args) {
       // "--scene --headless" is a forgotten value, not a scene named "--headless"; a value that
       // really starts with "--" can be given as --scene=--name.
       if (i + 1 >= args.size() || (args[i + 1].starts_with("--") && args[i + 1].size() > 2)) {
-        return fail("option " + quotedName + " needs a value (" + std::string(spec->argument) + ")");
+        return fail("option " + quotedName + " needs a value (" + std::string(option->argument) + ")");
       }
       value = args[++i];
     }
 
-    const auto index = static_cast<std::size_t>(spec - kOptions);
+    const auto index = static_cast<std::size_t>(option - kOptions);
     // A second value for a single-valued option is most likely a mistake, and silently taking
     // one of the two would make a run differ from what its command line seems to say.
-    if (seen[index] && !spec->repeatable && !spec->argument.empty()) {
+    if (seen[index] && !option->repeatable && !option->argument.empty()) {
       return fail("option " + quotedName + " given more than once");
     }
     seen[index] = true;
-    if (std::string err = parser.apply(*spec, value); !err.empty()) return fail(std::move(err));
+    if (std::string err = parser.apply(*option, value); !err.empty()) return fail(std::move(err));
   }
 
   if (result.options.frames && result.options.seconds) {
@@ -314,15 +314,15 @@ ParseResult parseOptions(int argc, const char* const* argv) {
 std::string helpText() {
   std::string text = "usage: laneshift [options]\n";
   std::size_t width = 0;
-  for (const auto& spec : kOptions) {
-    width = std::max(width, spec.name.size() + (spec.argument.empty() ? 0 : spec.argument.size() + 1));
+  for (const auto& option : kOptions) {
+    width = std::max(width, option.name.size() + (option.argument.empty() ? 0 : option.argument.size() + 1));
   }
-  for (const auto& spec : kOptions) {
-    std::string left = "  " + std::string(spec.name);
-    if (!spec.argument.empty()) left += " " + std::string(spec.argument);
+  for (const auto& option : kOptions) {
+    std::string left = "  " + std::string(option.name);
+    if (!option.argument.empty()) left += " " + std::string(option.argument);
     left.resize(width + 4, ' ');
     text += left;
-    text += spec.help;
+    text += option.help;
     text += "\n";
   }
   text += "Options with a value also take the form --option=value.\n";
