@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "app/user_text.h"
+
 #include <charconv>
 #include <algorithm>
 #include <cmath>
@@ -66,32 +68,6 @@ constexpr OptionInfo kOptions[] = {
 
 constexpr std::size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
-// User text inside a one-line message: control characters would break the line, and a huge
-// argument would bury the message.
-std::string shown(std::string_view s) {
-  constexpr std::size_t kMax = 60;
-  std::string out = "'";
-  std::size_t n = s.size();
-  if (n > kMax) {
-    n = kMax;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0U) == 0x80U) --n;  // whole UTF-8
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    out.push_back(c < 0x20 || c == 0x7F ? '?' : s[i]);
-  }
-  if (n < s.size()) out += "...";
-  out += "'";
-  return out;
-}
-
-template <typename T>
-bool parseInteger(std::string_view s, T& out) {
-  if (s.empty()) return false;
-  const auto res = std::from_chars(s.data(), s.data() + s.size(), out);
-  return res.ec == std::errc() && res.ptr == s.data() + s.size();
-}
-
 bool parseFinite(std::string_view s, double& out) {
   if (s.empty()) return false;
   const auto res = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -131,13 +107,13 @@ class Parser {
         break;
       case Opt::Character: {
         int n = 0;
-        if (!parseInteger(v, n) || n < 0 || n > 4) return bad + "a character index (0-4)";
+        if (!parseWhole(v, n) || n < 0 || n > 4) return bad + "a character index (0-4)";
         o_.character = n;
         break;
       }
       case Opt::Seed: {
         std::uint64_t n = 0;
-        if (!parseInteger(v, n)) return bad + "a whole number from 0 to 18446744073709551615";
+        if (!parseWhole(v, n)) return bad + "a whole number from 0 to 18446744073709551615";
         o_.seed = n;
         break;
       }
@@ -150,7 +126,7 @@ class Parser {
       }
       case Opt::Frames: {
         std::int64_t n = 0;
-        if (!parseInteger(v, n) || n < 0) return bad + "a frame count (a whole number >= 0)";
+        if (!parseWhole(v, n) || n < 0) return bad + "a frame count (a whole number >= 0)";
         o_.frames = n;
         break;
       }
@@ -170,7 +146,7 @@ class Parser {
         break;
       case Opt::TraceEvery: {
         int k = 0;
-        if (!parseInteger(v, k) || k < 1) return bad + "a whole number >= 1";
+        if (!parseWhole(v, k) || k < 1) return bad + "a whole number >= 1";
         o_.traceEvery = k;
         break;
       }
@@ -204,7 +180,7 @@ class Parser {
         const auto colon = v.find(':');
         ScreenshotOption shot;
         if (colon == std::string_view::npos) return bad + "F:PATH";
-        if (!parseInteger(v.substr(0, colon), shot.frame) || shot.frame < 1) {
+        if (!parseWhole(v.substr(0, colon), shot.frame) || shot.frame < 1) {
           return bad + "F:PATH with a frame number >= 1";
         }
         shot.path = std::string(v.substr(colon + 1));
@@ -225,7 +201,7 @@ class Parser {
     const std::string_view rest = v.substr(eq + 1);
     if (rest.starts_with("int:")) {
       r.kind = RecordOption::Kind::Int;
-      if (!parseInteger(rest.substr(4), r.intValue)) {
+      if (!parseWhole(rest.substr(4), r.intValue)) {
         return bad + "KEY=int:V with V a 32-bit whole number";
       }
     } else if (rest.starts_with("text:")) {

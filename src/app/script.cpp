@@ -1,5 +1,7 @@
 #include "app/script.h"
 
+#include "app/user_text.h"
+
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -47,36 +49,10 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// User text inside a one-line message: control characters would break the line, and a huge
-// token would bury the message.
-std::string shown(std::string_view s) {
-  constexpr std::size_t kMax = 60;
-  std::string out = "'";
-  std::size_t n = s.size();
-  if (n > kMax) {
-    n = kMax;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0U) == 0x80U) --n;  // whole UTF-8
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    out.push_back(c < 0x20 || c == 0x7F ? '?' : s[i]);
-  }
-  if (n < s.size()) out += "...";
-  out += "'";
-  return out;
-}
-
-template <typename T>
-bool parseNumber(std::string_view s, T& out) {
-  if (s.empty()) return false;
-  const auto res = std::from_chars(s.data(), s.data() + s.size(), out);
-  return res.ec == std::errc() && res.ptr == s.data() + s.size();
-}
-
 bool parsePoint(std::string_view s, ScriptPoint& p) {
   const auto comma = s.find(',');
   if (comma == std::string_view::npos) return false;
-  return parseNumber(s.substr(0, comma), p.x) && parseNumber(s.substr(comma + 1), p.y) &&
+  return parseWhole(s.substr(0, comma), p.x) && parseWhole(s.substr(comma + 1), p.y) &&
          std::isfinite(p.x) && std::isfinite(p.y);
 }
 
@@ -111,7 +87,7 @@ std::string parseCommand(std::string_view line, const std::vector<Token>& tokens
     PointerArgs p;
     if (!parsePoint(arg(0), p.from)) return "bad point " + shown(arg(0)) + " (X,Y in pixels)";
     if (!parsePoint(arg(1), p.to)) return "bad point " + shown(arg(1)) + " (X,Y in pixels)";
-    if (argc == 3 && (!parseNumber(arg(2), p.frames) || p.frames < 1)) {
+    if (argc == 3 && (!parseWhole(arg(2), p.frames) || p.frames < 1)) {
       return "bad frame count " + shown(arg(2)) + " (a whole number >= 1)";
     }
     cmd.args = p;
@@ -218,7 +194,7 @@ ScriptParseResult parseStream(std::istream& in, std::string_view source) {
 
     ScriptCommand cmd;
     cmd.line = lineNo;
-    if (!parseNumber(tokens[0].text, cmd.frame) || cmd.frame < 1) {
+    if (!parseWhole(tokens[0].text, cmd.frame) || cmd.frame < 1) {
       return fail("bad frame " + shown(tokens[0].text) + " (a whole number >= 1)");
     }
     if (tokens.size() < 2) return fail("missing command after frame " + std::to_string(cmd.frame));
