@@ -25,7 +25,9 @@ void ChangePlayerScript::onFrame() {
   if (!js) return;
   const float dt = app().time().deltaTime;
   if (js->wingPowerBool) movingtime += dt * 3.0F;
-  engine::GameObject* player = app().find("Player");
+  // Looked up once and held: a search by name every frame would walk the whole scene.
+  if (!player_ || !player_->activeInHierarchy()) player_ = app().find("Player");
+  engine::GameObject* player = player_.get();
   if (js->wingPowerBool && player && player->transform().position().y != kFlightHeight) {
     const glm::vec3 own = transform().position();
     player->transform().setPosition({lerp(own.x, 0.0F, movingtime), lerp(0.0F, kFlightHeight, movingtime), own.z});

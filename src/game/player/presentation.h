@@ -19,6 +19,7 @@ class ChangePlayerScript : public engine::ComponentOf<ChangePlayerScript> {
   bool movingDownBool = false;
   bool isFlying = false;
   float movingtime = 0.0F;
+  engine::Ref<engine::GameObject> player_;
 };
 
 class StopFrontSpeedParticle : public engine::ComponentOf<StopFrontSpeedParticle> {
