@@ -10,6 +10,8 @@ else
   BUILD ?= build
   CMAKE_FLAGS += -DLANESHIFT_SANITIZE=OFF
 endif
+# Warnings are errors in our own builds; plain cmake (a packager's build) leaves them warnings.
+CMAKE_FLAGS += -DLANESHIFT_WERROR=ON
 JOBS ?= $(shell nproc)
 PLAY_ARGS ?=
 
@@ -20,8 +22,10 @@ all: build
 deps:
 	@scripts/install-deps
 
-$(BUILD)/build.ninja:
+# Configured again when this file changes, so a build folder made before a flag was added gets it.
+$(BUILD)/build.ninja: Makefile
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	@touch $@
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
