@@ -16,6 +16,9 @@ namespace engine {
 class Rigidbody;
 }
 
+// The wing pick-up's object name, which the pick-up code knows it by.
+inline constexpr const char* kWingIconName = "Wing-Icon";
+
 class JumpScript : public engine::ComponentOf<JumpScript> {
  public:
   // ---- scene values ----
@@ -26,6 +29,9 @@ class JumpScript : public engine::ComponentOf<JumpScript> {
   float jumpSpeed = 0.0F;                         // upward impulse of a hop; a jump adds 15
   // Test-only: the run cannot end (soak runs). A fall is caught back onto the lane instead.
   bool cannotDie = false;
+  // Seconds before a landing within which a jump or hop swiped in the air is kept and made at
+  // the landing; earlier ones are refused. 0 refuses every move in the air.
+  float moveBuffer = 0.15F;
 
   // ---- run flags ----
   int coin = 0;
@@ -49,6 +55,9 @@ class JumpScript : public engine::ComponentOf<JumpScript> {
   static std::string ToRGBHex(engine::Color c);
 
   void rePositionPlayer();
+  // The on-screen boost button: the same request as a down swipe, under the input mapping's
+  // rules (nothing while paused, over, boosting or flying).
+  void boostButton();
   // The input mapping: one detector answer per frame to one of the four actions.
   void Swipe();
   void MouseSwipe();
@@ -62,6 +71,8 @@ class JumpScript : public engine::ComponentOf<JumpScript> {
   void onTriggerEnter(engine::Component& other) override;
 
   bool armed() const { return startJumpBool; }
+  // A move swiped in the air is waiting for the landing.
+  bool moveBuffered() const { return bufferedMove_ != BufferedMove::None; }
   bool falling() const { return fallDown; }
   // The lane the flags name: 0 left, 1 centre, 2 right.
   int lane() const { return left ? 0 : (right ? 2 : 1); }
@@ -76,8 +87,17 @@ class JumpScript : public engine::ComponentOf<JumpScript> {
   void traceAction(const char* name, bool accepted) const;
   void endRunByFall();
   void spawnEffect(engine::GameObject* tmpl);
+  // A contact that ends a jump: the floor, met from above while falling or resting on it.
+  static bool isLanding(const engine::Collision& c);
+  void land();
+  void settleOnLane();
+  enum class BufferedMove : std::uint8_t { None, Jump, Left, Right };
+  void bufferMove(BufferedMove m);
 
   bool fallDown = false;
   bool startJumpBool = false;
+  BufferedMove bufferedMove_ = BufferedMove::None;
+  double bufferedAt_ = 0.0;  // game time of that swipe
+  bool actingBuffered_ = false;  // the action running is one kept from the air
   static inline engine::SceneLookup<JumpScript> instance;
 };

@@ -25,6 +25,7 @@ constexpr int kCoinSlot = 2;
 constexpr int kFirstCube = 3;
 constexpr int kCubeCount = 5;
 constexpr int kPowerUpSlot = 8;
+constexpr int kWingIcon = 0;  // the pick-up inside the power-up slot
 constexpr int kDropPart = 0;
 constexpr int kRisePart = 2;
 constexpr float kRestingY = 0.28F;
@@ -175,6 +176,7 @@ void TileManager::SpawnTile() {
   const auto theme = static_cast<std::size_t>(randTexture);
   if (engine::MeshRenderer* r = rendererOf(tile); r && theme < texture.size()) r->material().mainTexture = texture[theme];
   currentTile = tile;
+  putCoinHome(*tile, k);
 
   if (k == 0) {
     SpwanCubes();
@@ -182,6 +184,8 @@ void TileManager::SpawnTile() {
     if (engine::GameObject* slot = tile->child(kPowerUpSlot)) {
       if (randPickUp == 30) {
         slot->setActive(true);
+        // Taking the wing switches the icon off; a slot shown again shows it again.
+        if (engine::GameObject* icon = slot->child(kWingIcon)) icon->setActive(true);
         randPickUp = 0;
       } else {
         slot->setActive(false);
@@ -207,17 +211,33 @@ void TileManager::SpawnTile() {
   traceTile(*tile, blue);
 }
 
+void TileManager::putCoinHome(engine::GameObject& tile, int kind) {
+  // The boost's pull moves a coin towards the runner; laid again, the coin stands where its
+  // template has it (a plain tile's lane is then drawn by the placement).
+  const ObjectPool* pool = ObjectPoolManager::Instance().GetPool(static_cast<PoolType>(kind));
+  const engine::GameObject* tmpl = pool ? pool->templateObject() : nullptr;
+  const engine::GameObject* home = tmpl ? tmpl->child(kCoinSlot) : nullptr;
+  engine::GameObject* coin = tile.child(kCoinSlot);
+  if (home && coin) coin->transform().setLocalPosition(home->transform().localPosition());
+}
+
 void TileManager::traceTile(engine::GameObject& tile, bool blueCoin) const {
   engine::Trace& trace = app().trace();
   engine::JsonWriter* w = trace.beginEvent("tile");
   if (!w) return;
   engine::GameObject* coin = tile.child(kCoinSlot);
   engine::GameObject* wing = tile.child(kPowerUpSlot);
+  engine::GameObject* icon = wing ? wing->child(kWingIcon) : nullptr;
   w->key("kind").value(randomIndex);
   w->key("z").value(tile.transform().position().z);
   w->key("coin").value(blueCoin ? "blue" : "yellow");
   w->key("coinLane").value(coin ? laneOfX(coin->transform().position().x) : 1);
-  w->key("wing").value(randomIndex == 0 && wing && wing->activeSelf());
+  // The pick-up itself, not only its slot.
+  w->key("wing").value(randomIndex == 0 && wing && wing->activeSelf() && icon && icon->activeSelf());
+  if (coin) {
+    const glm::vec3 c = coin->transform().position();
+    w->key("coinPos").beginArray().value(c.x).value(c.y).value(c.z).endArray();
+  }
   w->key("cubes").beginArray();
   if (randomIndex == 0) {
     for (int i = 0; i < kCubeCount; ++i) {
@@ -349,11 +369,12 @@ void TileManager::endStage() {
   bool thunder = true;
   if (stages == -2) {
     // The length is read anew at every tile: L when the player has made every first move, 2L
-    // otherwise.
+    // otherwise. Moves completed only after L tiles end the stage at the next tile: it would
+    // never end otherwise, and the run would never get obstacles.
     const bool movesKnown = OrvikMemoryHandler::GetRightArrowTut() == "NO" &&
                             OrvikMemoryHandler::GetLeftArrowTut() == "NO" &&
                             OrvikMemoryHandler::GetDownArrowTut() == "NO";
-    if (TileIncrement != (movesKnown ? L : 2 * L)) return;
+    if (movesKnown ? TileIncrement < L : TileIncrement != 2 * L) return;
     thunder = !movesKnown;
   } else if (noOfTileGapPlane != L + 1) {
     return;

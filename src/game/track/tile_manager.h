@@ -67,6 +67,7 @@ class TileManager : public engine::ComponentOf<TileManager> {
   int randomVariant();
   void endStage();
   void traceTile(engine::GameObject& tile, bool blueCoin) const;
+  static void putCoinHome(engine::GameObject& tile, int kind);
 
   static inline engine::SceneLookup<TileManager> instance;
   glm::vec3 factor{0.0F, 0.0F, 48.0F};
