@@ -17,6 +17,7 @@
 #include "game/player/jump_script.h"
 #include "game/player/power_ups.h"
 #include "game/track/object_pool.h"
+#include "game/track/scenery.h"
 #include "game/track/tile_components.h"
 #include "game/track/tile_manager.h"
 
@@ -33,11 +34,11 @@ constexpr float kRearmZ = CubeMovement::kRearmZ;
 constexpr float kReleaseY = CubeMovement::kReleaseY;
 constexpr const char* kBlueCoin = "#1988B5";  // a blue coin fills the power meter
 
-// ---- the model of the body on our physics layer (measured against it by the variant tiles'
-// passability replay): a landing takes 0.6 x the fall speed off the sideways speed, sliding then
-// loses 5 units/s a second; nothing new is started until the body has come to rest across.
-constexpr float kLandingGrip = 0.6F;
-constexpr float kSlideGrip = 5.0F;
+// ---- the model of the body, as the controller settles it: a landing clears the sideways speed,
+// then every physics step closes 0.6 of the way to the lane's x and the last 0.02 at once;
+// nothing new is started until the body stands on its lane.
+constexpr float kSettleRate = 0.6F;
+constexpr float kSettleSnap = 0.02F;
 constexpr float kClimb = 0.15F;  // the most a floor may rise under the body in a step (a ramp)
 
 // ---- allowances that make the model a little harder than the physics, never easier ----
@@ -45,7 +46,6 @@ constexpr float kDrift = 0.2F;           // across: obstacles count this much wi
 constexpr float kLaneTolerance = 0.25F;  // a landing farther off its lane is a lost state
 constexpr float kObstacleMargin = 0.1F;  // contacts come a little before the shapes overlap
 constexpr float kFaceTolerance = 0.02F;  // a floor's side counts as hit this far in
-constexpr float kMaxLaneOffset = 0.6F;   // beyond this the body is not taken to be in its lane
 
 // ---- the search ----
 constexpr int kHorizon = 200;      // physics steps looked ahead: 4 s, 100 units at normal pace
@@ -83,8 +83,6 @@ struct Sim {
   int end = 0;   // the step it came to rest at (or died at)
   int lane = 0;  // the lane it came to rest in
 };
-
-float towardsZero(float v, float by) { return std::copysign(std::max(0.0F, std::abs(v) - by), v); }
 
 int targetLane(int lane, AutopilotMove m) {
   if (m == AutopilotMove::HopLeft) return lane - 1;
@@ -130,8 +128,8 @@ struct Autopilot::Planner {
   float rest = 0.6F, halfSegment = 0.1F, radius = 0.5F;
   float jumpVy = 6.0F, hopVy = 3.0F, hopVx = 3.12F;
   int guarded = 0;
-  // Nothing puts the body back onto a lane's centre after a hop: it keeps whatever offset it
-  // has come to rest with, and every later lane is that far off too.
+  // How far every lane is taken to be off its centre: the controller settles the body onto the
+  // centre after each landing, so none.
   float laneOffset = 0.0F;
   float laneX(int lane) const { return kLaneX[lane] + laneOffset; }
   int slackIndex = 0;
@@ -411,16 +409,20 @@ struct Autopilot::Planner {
     if (onFloor && b.y <= s.top + s.rest) {
       if (s.top - bottomBefore > kClimb) return Outcome::Dead;  // ran into a raised face
       if (b.airborne && std::abs(b.x - laneX(target)) > kLaneTolerance) return Outcome::Dead;
-      if (b.airborne) b.vx = towardsZero(b.vx, kLandingGrip * std::abs(b.vy));
-      b.vx = towardsZero(b.vx, kSlideGrip * dt);
+      const bool landing = b.airborne;
+      b.vx = 0.0F;
       b.airborne = false;
       b.y = s.top + s.rest;
       b.vy = 0.0F;
-      settled = b.vx == 0.0F;
-      if (settled) {
-        if (std::abs(b.x - laneX(target)) > kLaneTolerance) return Outcome::Dead;
-        onFloor = b.x == laneX(target);  // the support found holds only where it was looked for
+      // The settling starts at the step after the landing's.
+      const float dx = laneX(target) - b.x;
+      if (std::abs(dx) <= kSettleSnap) {
+        onFloor = dx == 0.0F;  // the support found holds only where it was looked for
         b.x = laneX(target);
+        settled = true;
+      } else if (!landing) {
+        b.x += dx * kSettleRate;
+        onFloor = false;
       }
     } else {
       b.airborne = true;  // off an edge: nothing can be started until it lands
@@ -649,8 +651,8 @@ AutopilotDecision Autopilot::decide(const AutopilotView& view) {
   actual.vx = view.velocity.x;
   actual.vy = view.velocity.y;
 
-  // Where the body comes to rest across if left alone sets the offset of every lane.
-  float offset = 0.0F;
+  // The body comes to rest on its lane's centre.
+  const float offset = 0.0F;
   p.begin(view);
   {
     Planner::Support s;
@@ -660,17 +662,6 @@ AutopilotDecision Autopilot::decide(const AutopilotView& view) {
     // A hard landing sinks the body into the floor for a few frames; the physics lifts it back
     // out without giving it speed, so a press then starts from the resting height.
     if (!actual.airborne) actual.y = std::max(actual.y, s.top + s.rest);
-    float x = actual.x;
-    float vx = actual.vx;
-    if (actual.airborne) {
-      const float restY = (p.support(actual.x, p.zAt(0), s) ? s.top : 0.0F) + p.rest;
-      const float drop = std::max(0.0F, actual.y - restY);
-      const float t = (actual.vy + std::sqrt(actual.vy * actual.vy + 2.0F * p.g * drop)) / p.g;
-      x += vx * t;
-      vx = towardsZero(vx, kLandingGrip * std::abs(actual.vy - p.g * t));
-    }
-    x += std::copysign(vx * vx / (2.0F * kSlideGrip), vx);
-    offset = std::clamp(x - kLaneX[lane], -kMaxLaneOffset, kMaxLaneOffset);
   }
   p.startFrame(view, offset);
 
@@ -891,6 +882,7 @@ struct Autopilot::TileCache {
     const engine::BoxCollider* collider = nullptr;
     AutopilotView::Floor local;  // the box in the tile's space
     bool floor = true;
+    bool glow = false;  // a glow surface over a gap: solid only while the runner is protected
   };
   struct Cube {
     engine::GameObject* object = nullptr;
@@ -939,7 +931,7 @@ struct Autopilot::TileCache {
           e.cubes.push_back({&o, box, o.getComponent<engine::MeshRenderer>(), motion,
                              o.getComponent<engine::Rigidbody>(), o.child(0), o.child(2)});
         } else {
-          e.pieces.push_back({&o, box, floorFrom(fromTile, *box), isFloor});
+          e.pieces.push_back({&o, box, floorFrom(fromTile, *box), isFloor, o.getComponent<PatternGlowScript>() != nullptr});
         }
       } else if (o.getComponent<engine::Collider>() && !warned) {
         warned = true;
@@ -994,14 +986,17 @@ void Autopilot::TileCache::observe(AutopilotView& view, const Cube& cube, const 
         o.slides = true;
         o.slideStart = start;
         o.slideSeconds = 1.0F / std::max(m.speed, 1e-3F);
-        if (at.z > kRearmZ && at.x == 0.0F) {
-          // Still drawing its side at random every frame: it may go either way.
+        // Not drawn yet in this pass (still drawing every frame beyond the re-arm distance, or
+        // passed it while the cube could not slide): drawn from where it stands when it starts.
+        const bool drawn = at.z <= kRearmZ && m.slideDrawn();
+        if (!drawn && at.x == 0.0F) {
+          // A side at random: it may go either way.
           AutopilotView::Obstacle other = o;
           other.slideTo = -2.0F + offset;
           view.obstacles.push_back(other);
           o.slideTo = 2.0F + offset;
         } else {
-          o.slideTo = (at.z > kRearmZ ? 0.0F : m.target()) + offset;
+          o.slideTo = (drawn ? m.target() : 0.0F) + offset;
         }
       }
     }
@@ -1085,6 +1080,15 @@ bool Autopilot::observe(AutopilotView& view) {
         const float len = glm::length(axis);
         f.axes[i] = len > 0.0F ? axis / len : axis;
         f.half[i] *= len;
+      }
+      if (piece.glow) {
+        // Solid while the blink lasts, then gone: it holds the body only over the stretch of
+        // track that comes in meanwhile (the track frame's z is the plan's clock).
+        const float lo = f.centre.z - f.half.z;
+        const float hi = std::min(f.centre.z + f.half.z, zp + static_cast<float>(view.protectedSteps) * view.trackStep);
+        if (hi <= lo) continue;
+        f.centre.z = 0.5F * (lo + hi);
+        f.half.z = 0.5F * (hi - lo);
       }
       if (piece.floor) {
         view.floors.push_back(f);
