@@ -31,6 +31,9 @@ constexpr float kLandingAwaySpeed = 1.0F;
 // is put on it once this near: a hop's landing 0.3 off is on its lane three steps later.
 constexpr float kSettleRate = 0.6F;
 constexpr float kSettleSnap = 0.02F;
+// Below this the body is on its lane: the solver's round-off is left alone, so a body standing
+// on its lane is not moved by the game at all.
+constexpr float kSettled = 1e-4F;
 
 int laneNearest(float x) { return x < -1.0F ? 0 : (x > 1.0F ? 2 : 1); }
 
@@ -122,14 +125,14 @@ void JumpScript::settleOnLane() {
   // Nothing but a hop moves the body across: whatever sideways speed a landing left goes, and
   // the body is eased onto the lane its flags name.
   glm::vec3 v = rb->velocity();
-  if (v.x != 0.0F) {
+  if (std::abs(v.x) > kSettled) {
     v.x = 0.0F;
     rb->setVelocity(v);
   }
   const glm::vec3 p = transform().position();
   const float target = kLaneX[lane()];
   const float dx = target - p.x;
-  if (dx == 0.0F) return;
+  if (std::abs(dx) <= kSettled) return;
   transform().setPosition({std::abs(dx) <= kSettleSnap ? target : p.x + dx * kSettleRate, p.y, p.z});
 }
 
@@ -184,6 +187,7 @@ void JumpScript::land() {
   // Made from standing: what is left of the fall does not take from the impulse.
   if (rb && !rb->isKinematic() && v.y < 0.0F) rb->setVelocity({0.0F, 0.0F, v.z});
   actingBuffered_ = true;
+  movedAt_ = app().time().fixedTime;
   if (m == BufferedMove::Jump) {
     Jump();
   } else if (m == BufferedMove::Right && (center || left)) {
@@ -200,8 +204,14 @@ void JumpScript::bufferMove(BufferedMove m) {
   bufferedAt_ = app().time().time;
 }
 
+void JumpScript::landOn(const engine::Collision& c) {
+  // The other floors touched in the step of a landing that started a kept move report the
+  // speed from before it: they are not landings of that move.
+  if (isJumping && app().time().fixedTime > movedAt_ && isLanding(c)) land();
+}
+
 void JumpScript::onContactEnter(const engine::Collision& c) {
-  if (isJumping && isLanding(c)) land();
+  landOn(c);
   if (engine::GameObject* label = BoxName.get(); label && c.gameObject) {
     if (auto* text = label->getComponent<engine::Label>()) text->text = c.gameObject->name();
   }
@@ -210,7 +220,7 @@ void JumpScript::onContactEnter(const engine::Collision& c) {
 void JumpScript::onContactStay(const engine::Collision& c) {
   if (c.gameObject && c.gameObject->compareTag("Box") && !startJumpBool) startJumpBool = true;
   // A floor touched throughout a jump never enters again: resting on it from above still lands.
-  if (isJumping && isLanding(c)) land();
+  landOn(c);
 }
 
 void JumpScript::spawnEffect(engine::GameObject* tmpl) {

@@ -89,6 +89,7 @@ class JumpScript : public engine::ComponentOf<JumpScript> {
   void spawnEffect(engine::GameObject* tmpl);
   // A contact that ends a jump: the floor, met from above while falling or resting on it.
   static bool isLanding(const engine::Collision& c);
+  void landOn(const engine::Collision& c);
   void land();
   void settleOnLane();
   enum class BufferedMove : std::uint8_t { None, Jump, Left, Right };
@@ -99,5 +100,6 @@ class JumpScript : public engine::ComponentOf<JumpScript> {
   BufferedMove bufferedMove_ = BufferedMove::None;
   double bufferedAt_ = 0.0;  // game time of that swipe
   bool actingBuffered_ = false;  // the action running is one kept from the air
+  double movedAt_ = -1.0;        // game time of the physics step in which a kept move was made
   static inline engine::SceneLookup<JumpScript> instance;
 };
