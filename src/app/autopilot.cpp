@@ -35,9 +35,9 @@ constexpr float kReleaseY = CubeMovement::kReleaseY;
 constexpr const char* kBlueCoin = "#1988B5";  // a blue coin fills the power meter
 
 // ---- the model of the body, as the controller settles it: a landing clears the sideways speed,
-// then every physics step closes 0.6 of the way to the lane's x and the last 0.02 at once;
-// nothing new is started until the body stands on its lane.
-constexpr float kSettleRate = 0.6F;
+// and from its step on every physics step closes 0.75 of the way to the lane's x and the last
+// 0.02 at once; nothing new is started until the body stands on its lane.
+constexpr float kSettleRate = 0.75F;
 constexpr float kSettleSnap = 0.02F;
 constexpr float kClimb = 0.15F;  // the most a floor may rise under the body in a step (a ramp)
 
@@ -409,18 +409,16 @@ struct Autopilot::Planner {
     if (onFloor && b.y <= s.top + s.rest) {
       if (s.top - bottomBefore > kClimb) return Outcome::Dead;  // ran into a raised face
       if (b.airborne && std::abs(b.x - laneX(target)) > kLaneTolerance) return Outcome::Dead;
-      const bool landing = b.airborne;
       b.vx = 0.0F;
       b.airborne = false;
       b.y = s.top + s.rest;
       b.vy = 0.0F;
-      // The settling starts at the step after the landing's.
       const float dx = laneX(target) - b.x;
       if (std::abs(dx) <= kSettleSnap) {
         onFloor = dx == 0.0F;  // the support found holds only where it was looked for
         b.x = laneX(target);
         settled = true;
-      } else if (!landing) {
+      } else {
         b.x += dx * kSettleRate;
         onFloor = false;
       }

@@ -27,9 +27,9 @@ constexpr float kFallHeight = 0.7F;
 // it at 3 units a second, a jump's at 6).
 constexpr float kLandingNormalY = 0.5F;
 constexpr float kLandingAwaySpeed = 1.0F;
-// Standing, the body closes this share of its distance to its lane's x every physics step and
-// is put on it once this near: a hop's landing 0.3 off is on its lane three steps later.
-constexpr float kSettleRate = 0.6F;
+// From its landing on, the body closes this share of its distance to its lane's x every physics
+// step and is put on it once this near: a hop's landing 0.3 off is on its lane two steps later.
+constexpr float kSettleRate = 0.75F;
 constexpr float kSettleSnap = 0.02F;
 // Below this the body is on its lane: the solver's round-off is left alone, so a body standing
 // on its lane is not moved by the game at all.
@@ -129,6 +129,10 @@ void JumpScript::settleOnLane() {
     v.x = 0.0F;
     rb->setVelocity(v);
   }
+  easeOntoLane();
+}
+
+void JumpScript::easeOntoLane() {
   const glm::vec3 p = transform().position();
   const float target = kLaneX[lane()];
   const float dx = target - p.x;
@@ -177,7 +181,10 @@ void JumpScript::land() {
   center = in == 1;
   right = in == 2;
   glm::vec3 v = rb && !rb->isKinematic() ? rb->velocity() : glm::vec3(0.0F);
-  if (rb && !rb->isKinematic()) rb->setVelocity({0.0F, v.y, v.z});
+  if (rb && !rb->isKinematic()) {
+    rb->setVelocity({0.0F, v.y, v.z});
+    easeOntoLane();  // the first step of the settling, in the landing's own step
+  }
 
   const BufferedMove m = bufferedMove_;
   bufferedMove_ = BufferedMove::None;

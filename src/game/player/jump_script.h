@@ -92,6 +92,7 @@ class JumpScript : public engine::ComponentOf<JumpScript> {
   void landOn(const engine::Collision& c);
   void land();
   void settleOnLane();
+  void easeOntoLane();
   enum class BufferedMove : std::uint8_t { None, Jump, Left, Right };
   void bufferMove(BufferedMove m);
 
