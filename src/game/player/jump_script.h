@@ -71,8 +71,6 @@ class JumpScript : public engine::ComponentOf<JumpScript> {
   void onTriggerEnter(engine::Component& other) override;
 
   bool armed() const { return startJumpBool; }
-  // A move swiped in the air is waiting for the landing.
-  bool moveBuffered() const { return bufferedMove_ != BufferedMove::None; }
   bool falling() const { return fallDown; }
   // The lane the flags name: 0 left, 1 centre, 2 right.
   int lane() const { return left ? 0 : (right ? 2 : 1); }
