@@ -23,7 +23,7 @@
 #include "game/player/jump_script.h"
 #include "game/run_interface/pop_up_script.h"
 #include "game/run_interface/score_script.h"
-#include "game/scenes/layers.h"
+#include "game/services/layers.h"
 #include "game/scenes/plain_tile.h"
 #include "game/scenes/run_popups.h"
 #include "game/services/audio_manager.h"

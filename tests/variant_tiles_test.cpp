@@ -20,7 +20,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
-#include "game/scenes/layers.h"
+#include "game/services/layers.h"
 #include "game/scenes/tile_kit.h"
 #include "game/track/tile_components.h"
 #include "physics_scene.h"

@@ -15,13 +15,13 @@
 #include "game/services/orvik_memory_handler.h"
 #include "game/run_interface/pop_up_script.h"
 #include "game/run_interface/score_script.h"
+#include "game/services/colour_hex.h"
+#include "game/track/tile_anatomy.h"
 
 namespace {
 
 engine::App& app() { return engine::App::current(); }
-constexpr float kLaneX[3] = {-2.0F, 0.0F, 2.0F};
 constexpr float kGroundedHeight = 0.6435662F;
-constexpr float kFallHeight = 0.7F;
 
 bool castDown(glm::vec3 from, engine::RaycastHit& hit) {
   const engine::PhysicsWorld* world = engine::PhysicsWorld::find();
@@ -30,20 +30,10 @@ bool castDown(glm::vec3 from, engine::RaycastHit& hit) {
 
 }  // namespace
 
-std::uint8_t JumpScript::ToByte(float f) {
-  f = f < 0.0F ? 0.0F : (f > 1.0F ? 1.0F : f);
-  return static_cast<std::uint8_t>(f * 255.0F);  // truncated towards zero
-}
+std::uint8_t JumpScript::ToByte(float f) { return game::channelByte(f, game::ByteRounding::TowardZero); }
 
 std::string JumpScript::ToRGBHex(engine::Color c) {
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string s = "#";
-  for (float f : {c.r, c.g, c.b}) {
-    const std::uint8_t b = ToByte(f);
-    s += kDigits[b >> 4];
-    s += kDigits[b & 15];
-  }
-  return s;
+  return "#" + game::hexDigits({ToByte(c.r), ToByte(c.g), ToByte(c.b)});
 }
 
 void JumpScript::traceAction(const char* name, bool accepted) const {
@@ -81,7 +71,7 @@ void JumpScript::onPhysicsStep() {
     if (!castDown(p, hit) && p.y < kFallHeight) {
       if (cannotDie) {
         // Soak runs: catch the character and put it back on its lane, standing.
-        transform().setPosition({kLaneX[lane()], 1.0F, p.z});
+        transform().setPosition({game::laneX(lane()), 1.0F, p.z});
         if (rb) rb->setVelocity(glm::vec3(0.0F));
       } else {
         endRunByFall();
@@ -171,11 +161,12 @@ void JumpScript::onTriggerEnter(engine::Component& other) {
     }
   }
   if (o.compareTag("PickUp") && o.activeInHierarchy()) {
+    // The coin's kind is its colour.
     const auto* r = o.getComponent<engine::MeshRenderer>();
-    const std::string hex = r && r->sharedMaterial() ? ToRGBHex(const_cast<engine::MeshRenderer*>(r)->material().getColor("_Color")) : "";
+    const bool blue = r && r->sharedMaterial() && game::isBlueCoin(r->sharedMaterial()->getColor("_Color"));
     const JumpScript* js = Instance();
     engine::GameObject* effect = nullptr;
-    if (hex == "#1988B5" && !(js && js->doubleTapBool)) {
+    if (blue && !(js && js->doubleTapBool)) {
       PowerUpBool = true;
       if (AudioManager::instance) AudioManager::instance->OnBluecoincollision();
       effect = ps2.get();
@@ -197,7 +188,7 @@ void JumpScript::Jump() {
   const bool accepted = startJumpBool && !(js && js->doubleTapBool);
   traceAction("Jump", accepted);
   if (!accepted) return;
-  if (rb) rb->addForce({0.0F, jumpSpeed + 15.0F, 0.0F}, engine::ForceMode::Impulse);
+  if (rb) rb->addForce({0.0F, jumpSpeed + kJumpExtraSpeed, 0.0F}, engine::ForceMode::Impulse);
   isJumping = true;
 }
 
@@ -249,11 +240,11 @@ void JumpScript::rePositionPlayer() {
     if (p.x != x) transform().setPosition({x, p.y, p.z});
   };
   if (right) {
-    snap(kLaneX[2]);
+    snap(game::laneX(game::kRightLane));
   } else if (left) {
-    snap(kLaneX[0]);
+    snap(game::laneX(game::kLeftLane));
   } else if (center) {
-    snap(kLaneX[1]);
+    snap(game::laneX(game::kCentreLane));
   }
 }
 
