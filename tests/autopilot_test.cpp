@@ -1,4 +1,4 @@
-// The autopilot: its plans on hand-built stretches of track (what it presses for a cube, a gap,
+// The autopilot: its planner's plans on hand-built stretches of track (what it presses for a cube, a gap,
 // a hurdle, a cube sliding or dropping into its lane, and when nothing works), that a chosen
 // press is kept and made at its step, and in the game itself: that it lives clearly longer than
 // a runner nobody steers, that everything it does reaches the game as swipes (one action per
@@ -21,15 +21,18 @@
 #include <string>
 #include <vector>
 
+#include "game/bot/planner.h"
 #include "game/player/jump_script.h"
+#include "game/track/tile_anatomy.h"
 #include "game_test_support.h"
 
 namespace {
 
-using app::AutopilotMove;
-using app::AutopilotView;
-
-constexpr float kLaneX[3] = {-2.0F, 0.0F, 2.0F};
+using game::laneX;
+using game::bot::AutopilotDecision;
+using game::bot::AutopilotMove;
+using game::bot::AutopilotView;
+using game::bot::Planner;
 
 // ---------------------------------------------------------------------------------------------
 // Hand-built track: a body standing in a lane at z = 0, the track moving 0.5 a step (normal pace
@@ -44,14 +47,14 @@ AutopilotView::Floor floorBox(float z0, float z1, float x0 = -3.0F, float x1 = 3
 
 AutopilotView::Obstacle cube(int lane, float z) {
   AutopilotView::Obstacle o;
-  o.centre = {kLaneX[lane], 0.55F, z};
+  o.centre = {laneX(lane), 0.55F, z};
   o.half = glm::vec3(0.55F);
   return o;
 }
 
 AutopilotView standingIn(int lane) {
   AutopilotView v;
-  v.position = {kLaneX[lane], 0.6F, 0.0F};
+  v.position = {laneX(lane), 0.6F, 0.0F};
   v.lane = lane;
   v.canSteer = true;
   v.floors.push_back(floorBox(-30.0F, 400.0F));
@@ -85,13 +88,12 @@ class Plans : public ::testing::TestWithParam<Situation> {};
 
 TEST_P(Plans, OnAHandBuiltStretch) {
   const Situation& s = GetParam();
-  engine::App app;
-  app::Autopilot pilot(app);
+  Planner planner;
   AutopilotView v = standingIn(s.lane);
   s.build(v);
-  const app::AutopilotDecision d = pilot.decide(v);
+  const AutopilotDecision d = planner.decide(v);
   const bool listed = std::find(s.expected.begin(), s.expected.end(), d.planned) != s.expected.end();
-  EXPECT_TRUE(listed) << "planned " << app::autopilotMoveName(d.planned);
+  EXPECT_TRUE(listed) << "planned " << game::bot::autopilotMoveName(d.planned);
   EXPECT_FALSE(d.doomed && s.expected.front() != AutopilotMove::Boost) << "a way on exists";
 }
 
@@ -195,11 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Situation>& i) { return std::string(i.param.name); });
 
 TEST(AutopilotPlan, AChosenPressIsKeptAndMadeAtItsStep) {
-  engine::App app;
-  app::Autopilot pilot(app);
+  Planner planner;
   AutopilotView v = standingIn(1);
   v.obstacles.push_back(cube(1, 45.0F));
-  const app::AutopilotDecision first = pilot.decide(v);
+  const AutopilotDecision first = planner.decide(v);
   ASSERT_NE(first.planned, AutopilotMove::None);
   ASSERT_EQ(first.press, AutopilotMove::None) << "90 steps ahead: not yet";
   ASSERT_GT(first.pressStep, v.delaySteps);
@@ -208,7 +209,7 @@ TEST(AutopilotPlan, AChosenPressIsKeptAndMadeAtItsStep) {
   std::int64_t pressedAt = -1;
   for (int frame = 1; frame < 200 && pressedAt < 0; ++frame) {
     const AutopilotView now = later(v, frame * 5 / 6);
-    const app::AutopilotDecision d = pilot.decide(now);
+    const AutopilotDecision d = planner.decide(now);
     if (d.press != AutopilotMove::None) {
       EXPECT_EQ(d.press, first.planned);
       pressedAt = now.step + now.delaySteps;

@@ -11,11 +11,11 @@
 #include "game/menus/ui_manager.h"
 #include "game/player/swipe_manager.h"
 #include "game/player/trails.h"
-#include "game/services/audio_manager.h"
-#include "game/services/orvik_memory_handler.h"
 #include "game/run_interface/pop_up_script.h"
 #include "game/run_interface/score_script.h"
+#include "game/services/audio_manager.h"
 #include "game/services/colour_hex.h"
+#include "game/services/orvik_memory_handler.h"
 #include "game/track/tile_anatomy.h"
 
 namespace {

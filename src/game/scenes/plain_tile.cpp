@@ -7,10 +7,10 @@
 
 #include "engine/log.h"
 #include "engine/render/renderer.h"
-#include "game/services/layers.h"
 #include "game/scenes/cube_parts.h"
 #include "game/scenes/landing_script.h"
 #include "game/scenes/tile_kit.h"
+#include "game/services/layers.h"
 #include "game/track/scenery.h"
 #include "game/track/tile_anatomy.h"
 

@@ -6,8 +6,8 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/renderer.h"
 #include "game/content/themes.h"
-#include "game/services/layers.h"
 #include "game/scenes/cube_parts.h"
+#include "game/services/layers.h"
 #include "game/track/scenery.h"
 #include "game/track/tile_components.h"
 

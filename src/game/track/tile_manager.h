@@ -12,9 +12,9 @@
 #include <glm/glm.hpp>
 
 #include "engine/app.h"
-#include "engine/scene_lookup.h"
 #include "engine/render/material.h"
 #include "engine/render/texture.h"
+#include "engine/scene_lookup.h"
 
 class TileManager : public engine::ComponentOf<TileManager> {
  public:
