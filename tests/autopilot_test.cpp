@@ -1,7 +1,7 @@
-// The autopilot: its planner's plans on hand-built stretches of track (what it presses for a cube, a gap,
-// a hurdle, a cube sliding or dropping into its lane, and when nothing works), that a chosen
-// press is kept and made at its step, and in the game itself: that it lives clearly longer than
-// a runner nobody steers, that everything it does reaches the game as swipes (one action per
+// The autopilot: its planner's plans on hand-built stretches of track (what it presses for a
+// cube, a gap, a hurdle, a cube sliding or dropping into its lane, and when nothing works), that
+// a chosen press is kept and made at its step, and in the game itself: that its observer tells
+// the coins apart as the game does, that it lives clearly longer than a runner nobody steers, that everything it does reaches the game as swipes (one action per
 // swipe, none while the game does not read input), and that the runner starts it for --bot,
 // next to a script, and in the no-display fallback.
 #include "app/autopilot.h"
@@ -21,9 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/renderer.h"
 #include "game/bot/planner.h"
+#include "game/bot/track_observer.h"
 #include "game/player/jump_script.h"
+#include "game/track/object_pool.h"
 #include "game/track/tile_anatomy.h"
+#include "game/track/tile_manager.h"
 #include "game_test_support.h"
 
 namespace {
@@ -254,6 +258,36 @@ Played play(std::uint64_t seed, bool steered, int frames, int pauseAt = -1) {
   }
   game.app().setInputHook({});
   return p;
+}
+
+TEST(AutopilotInTheGame, TheObserverTellsBlueCoinsByTheirColourAlone) {
+  test::GameApp game(3);
+  game.load("Game2");
+  game.frames(2);
+  // The tiles laid ahead, well within the observer's reach, with their coins showing.
+  std::vector<engine::GameObject*> ahead;
+  for (const auto& [type, pool] : ObjectPoolManager::Instance().objectsPool) {
+    for (const engine::Ref<engine::GameObject>& ref : pool->all()) {
+      engine::GameObject* tile = ref.get();
+      if (!tile || !tile->activeInHierarchy() || !game::coinOf(*tile)->activeInHierarchy()) continue;
+      const float z = tile->transform().position().z;
+      if (z > 20.0F && z < 180.0F) ahead.push_back(tile);
+    }
+  }
+  ASSERT_GE(ahead.size(), 3u);
+  auto paint = [](engine::GameObject& tile, const char* hex) {
+    game::coinOf(tile)->getComponent<engine::MeshRenderer>()->material().color = TileManager::HexToColor(hex);
+  };
+  for (engine::GameObject* tile : ahead) paint(*tile, game::kYellowCoinHex);
+  paint(*ahead[0], game::kBlueCoinHex);
+  paint(*ahead[1], "1A88B5FF");  // one byte off the blue: a yellow coin to the game
+  ASSERT_FALSE(JumpScript::Instance()->ispowerUpBool) << "coins are looked for while the meter is not full";
+
+  game::bot::TrackObserver observer(game.app());
+  AutopilotView v;
+  ASSERT_TRUE(observer.observe(v));
+  ASSERT_EQ(v.blueCoins.size(), 1u);
+  EXPECT_EQ(v.blueCoins[0], game::coinOf(*ahead[0])->transform().position());
 }
 
 TEST(AutopilotInTheGame, LivesClearlyLongerThanNobodySteeringOnTheSameSeeds) {

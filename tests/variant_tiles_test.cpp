@@ -536,14 +536,14 @@ TEST_F(VariantTiles, EachTemplateHasTheTileAnatomy) {
     }
     EXPECT_EQ(onTrack, 1);
 
-    // Child 2: the coin slot.
+    // The coin slot, then the pieces.
     ASSERT_GE(tile.childCount(), 3u);
     GameObject& coin = *game::coinOf(tile);
     EXPECT_EQ(coin.tag(), "PickUp");
     ASSERT_NE(coin.getComponent<engine::SphereCollider>(), nullptr);
     EXPECT_TRUE(coin.getComponent<engine::SphereCollider>()->isTrigger());
     EXPECT_EQ(coin.transform().localPosition(), layout.coin);
-    EXPECT_EQ(tile.childCount(), 3u + layout.pieces.size());
+    EXPECT_EQ(tile.childCount(), game::kFirstPieceSlot + layout.pieces.size());
     // Everything drawn stays on the tile: 48 long, no wider than its rails.
     std::vector<engine::MeshRenderer*> drawn;
     tile.getComponentsInChildren(drawn, true);
