@@ -1,9 +1,10 @@
 // The autopilot: its planner's plans on hand-built stretches of track (what it presses for a
 // cube, a gap, a hurdle, a cube sliding or dropping into its lane, and when nothing works), that
 // a chosen press is kept and made at its step, and in the game itself: that its observer tells
-// the coins apart as the game does, that it lives clearly longer than a runner nobody steers, that everything it does reaches the game as swipes (one action per
-// swipe, none while the game does not read input), and that the runner starts it for --bot,
-// next to a script, and in the no-display fallback.
+// the coins apart as the game does, that it lives clearly longer than a runner nobody steers,
+// that everything it does reaches the game as swipes (one action per swipe, none while the game
+// does not read input), and that the runner starts it for --bot, next to a script, and in the
+// no-display fallback.
 #include "app/autopilot.h"
 
 #include <gtest/gtest.h>

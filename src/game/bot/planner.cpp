@@ -27,10 +27,10 @@ constexpr float kMaxLaneOffset = 0.6F;   // beyond this the body is not taken to
 constexpr int kHorizon = Planner::kHorizon;
 constexpr int kReactSteps = Planner::kReactSteps;
 constexpr int kLastStep = Planner::kReachSteps + 4;  // the model's world ends here
-constexpr int kRegion = 50;        // presses considered before the point where running fails
-constexpr int kRobustCap = 12;     // steps of room either side beyond which a window is as good as wide
-constexpr int kLastResort = 30;    // with no way on, act only when running fails this close
-constexpr int kCoinLead = 40;      // a coin nearer than this many steps is left where it is
+constexpr int kRegion = 50;      // presses considered before the point where running fails
+constexpr int kRobustCap = 12;   // steps of room either side beyond which a window is as good as wide
+constexpr int kLastResort = 30;  // with no way on, act only when running fails this close
+constexpr int kCoinLead = 40;    // a coin nearer than this many steps is left where it is
 constexpr std::size_t kLanes = kLaneCount;
 // Steps a later move's window must span, most demanding first (see decide).
 constexpr std::array<int, 3> kSlackLevels = {6, 3, 1};

@@ -301,7 +301,8 @@ void PopUPScript::LoadLevel(std::string_view level) {
   // Without the menu scene the run must stay whole: the pools, the music and the flags are
   // left as they are instead of being torn down for a load that cannot happen.
   if (!app().hasScene(kMenuSceneName)) {
-    engine::log(std::string("LoadLevel: no scene \"") + kMenuSceneName + "\" in this build; the run goes on (asked for \"" +
+    engine::log(std::string("LoadLevel: no scene \"") + kMenuSceneName +
+                "\" in this build; the run goes on (asked for \"" +
                 std::string(level) + "\")");
     if (AudioManager* audio = AudioManager::instance) audio->OnbuttonClick();
     return;

@@ -130,7 +130,8 @@ RunScreen buildRunScreen(App& app) {
   constexpr float kFull = TileManager::kPowerMaskFullHeight;
   GameObject& meter = app.createObject("PowerMeter");
   meter.setParent(&canvas.gameObject(), false);
-  meter.addComponent<engine::RectTransform>().place({0.0F, 0.5F}, {40.0F, -kFull * 0.5F}, {kWidth, kFull}, {0.0F, 0.0F});
+  meter.addComponent<engine::RectTransform>().place({0.0F, 0.5F}, {40.0F, -kFull * 0.5F}, {kWidth, kFull},
+                                                    {0.0F, 0.0F});
   meter.addComponent<engine::Image>().color = {0.0F, 0.0F, 0.0F, 0.35F};
   GameObject& mask = app.createObject("PowerUPMask");
   mask.setParent(&meter, false);

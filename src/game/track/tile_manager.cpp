@@ -99,7 +99,9 @@ void TileManager::onStart() {
     if (auto* image = button->getComponent<engine::Image>()) image->color = {1.0F, 1.0F, 1.0F, 0.0F};
   }
   if (engine::GameObject* mask = PowerUPMask.get()) {
-    if (auto* rect = mask->getComponent<engine::RectTransform>()) rect->sizeDelta = {kPowerMaskWidth, kPowerMaskEmptyHeight};
+    if (auto* rect = mask->getComponent<engine::RectTransform>()) {
+      rect->sizeDelta = {kPowerMaskWidth, kPowerMaskEmptyHeight};
+    }
   }
   pickupColorInt = 0;
   cubeAnimationIncr = 0;
