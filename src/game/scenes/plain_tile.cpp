@@ -3,9 +3,6 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
-#include <string>
-
-#include "engine/log.h"
 #include "engine/render/renderer.h"
 #include "game/scenes/cube_parts.h"
 #include "game/scenes/landing_script.h"
@@ -16,14 +13,6 @@
 
 namespace game::scenes {
 namespace {
-
-// The anatomy is what everything reads the tile by: a builder that strays from it says so.
-void expectSlot(const engine::GameObject& parent, std::size_t slot, const engine::GameObject& made) {
-  if (parent.child(slot) != &made) {
-    engine::log("plain tile: " + made.name() + " is not at child " + std::to_string(slot) + " of " + parent.name() +
-                " as the tile anatomy has it");
-  }
-}
 
 engine::GameObject& part(engine::App& app, engine::GameObject& parent, const char* name, glm::vec3 at) {
   engine::GameObject& o = app.createAsset(name);
@@ -48,7 +37,7 @@ void addCube(engine::App& app, engine::GameObject& tile, float z) {
   box.setCenter(centre);
   box.setSize(size);
 
-  // The drop part, the body of a falling cube (inactive in the template); its figure is what
+  // In the tile anatomy's order: the drop part, the body of a falling cube (inactive in the template); its figure is what
   // turns toward the runner and plays the landing.
   engine::GameObject& drop = part(app, cube, "FallingBody", centre);
   engine::GameObject& figure = part(app, drop, "Figure", glm::vec3(0.0F));
@@ -77,9 +66,6 @@ void addCube(engine::App& app, engine::GameObject& tile, float z) {
   engine::GameObject& rise = part(app, cube, "RisingBody", centre);
   rise.addComponent<engine::MeshRenderer>(offsetBox(size * 0.98F, glm::vec3(0.0F)), kit.rising);
   rise.setActive(false);
-  expectSlot(cube, kDropPart, drop);
-  expectSlot(cube, kDustPart, dust);
-  expectSlot(cube, kRisePart, rise);
   // The cube's motion, its animations and its contact with the player.
   addCubeMotion(app, cube);
   addCubeContact(app, cube);
@@ -95,16 +81,12 @@ engine::GameObject& buildPlainTile(engine::App& app) {
   addRail(tile, "LeftRail", -kTileWidth * 0.5F - 0.1F);
   addRail(tile, "RightRail", kTileWidth * 0.5F + 0.1F);
   // The coin slot; its lane is drawn for every laying.
-  expectSlot(tile, kCoinSlot, addCoin(tile, {0.0F, 1.0F, 13.5F}));
+  addCoin(tile, {0.0F, 1.0F, 13.5F});
   // The five cubes.
-  for (int i = 0; i < kCubeCount; ++i) {
-    addCube(app, tile, kCubeZ[i]);
-    expectSlot(tile, kFirstCubeSlot + static_cast<std::size_t>(i), *cubeOf(tile, i));
-  }
+  for (float z : kCubeZ) addCube(app, tile, z);
   addLandingScript(tile);  // falling cubes land on the tile root's floor
   // The power-up slot, holding the wing pick-up.
   engine::GameObject& slot = part(app, tile, "PowerUpSlot", {0.0F, 1.2F, -4.5F});
-  expectSlot(tile, kPowerUpSlot, slot);
   engine::GameObject& wing = part(app, slot, "Wing-Icon", {0.0F, 0.0F, 0.0F});
   wing.setTag("PickUp");
   wing.setLayer(layers::kPickUp);
