@@ -59,11 +59,11 @@ TEST_F(Placement, LaneRulesHoldOverManyTiles) {
   int cube4Right = 0;
   for (int i = 0; i < 600; ++i) {
     GameObject& t = furnish(0, true);
-    EXPECT_NE(x(cube(t, 1)), -2.0F) << "the cube at child 4 never stands in the left lane";
+    EXPECT_NE(x(cube(t, 1)), -2.0F) << "the second cube never stands in the left lane";
     if (x(cube(t, 1)) == 2.0F) ++cube4Right;
     EXPECT_NE(lane(cube(t, 3)), lane(*game::coinOf(t))) << "the fourth cube keeps off the coin's lane";
     if (previousCube5 >= 0) {
-      EXPECT_NE(lane(cube(t, 0)), previousCube5) << "child 3 avoids the last child 5's lane";
+      EXPECT_NE(lane(cube(t, 0)), previousCube5) << "the first cube avoids the lane of the last tile's third";
     }
     previousCube5 = lane(cube(t, 2));
     ObjectPoolManager::Destroy(PoolType::Box_0, &t);
@@ -71,8 +71,8 @@ TEST_F(Placement, LaneRulesHoldOverManyTiles) {
   EXPECT_NEAR(cube4Right, 400, 60) << "x = +2 with chance 2/3";
 }
 
-TEST_F(Placement, TheFirstPlainTileOfARunKeepsChild3OutOfLaneZero) {
-  // The lane memory starts at 0, so the first tile's child 3 is never in the left lane.
+TEST_F(Placement, TheFirstPlainTileOfARunKeepsItsFirstCubeOutOfLaneZero) {
+  // The lane memory starts at 0, so the first tile's first cube is never in the left lane.
   for (std::uint64_t seed = 1; seed <= 40; ++seed) {
     test::GameApp fresh(seed);
     fresh.load("Game2");

@@ -12,7 +12,6 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/renderer.h"
 #include "game/bot/planner.h"
-#include "game/menus/ui_manager.h"
 #include "game/obstacles/cube_movement.h"
 #include "game/player/jump_script.h"
 #include "game/player/power_ups.h"
@@ -221,13 +220,11 @@ bool TrackObserver::observe(AutopilotView& view) {
   view.fallHeight = JumpScript::kFallHeight;
   view.lane = js->lane();
 
-  const UIManager* ui = UIManager::instance;
-  const bool inputRead = !(ui && (ui->isGamePause || ui->isGameOver));
-  const bool powered = js->wingPowerBool || js->doubleTapBool;
-  const bool live = inputRead && !js->isGameOver && !powered && !js->falling();
+  // Steering goes through the controller's own input gates.
+  const bool live = JumpScript::readsInput() && js->takesSwipes() && !js->falling();
   view.canSteer = live && js->armed() && !js->isJumping;
   view.airborne = live && js->isJumping;
-  view.canBoost = live && js->ispowerUpBool && !js->BlinkBool && !js->PowerBoostBool;
+  view.canBoost = live && js->acceptsBoost();
 
   // The blink keeps cubes harmless and the fall test off for the rest of its routine: a 0.1 s
   // cycle per frame's worth of its 0.6 budget. A few steps are kept back as margin.

@@ -56,9 +56,13 @@ void JumpScript::onStart() {
   rb = gameObject().getComponent<engine::Rigidbody>();
 }
 
-void JumpScript::onFrame() {
+bool JumpScript::readsInput() {
   const UIManager* ui = UIManager::instance;
-  if (ui && (ui->isGamePause || ui->isGameOver)) return;  // input is not even read
+  return !(ui && (ui->isGamePause || ui->isGameOver));
+}
+
+void JumpScript::onFrame() {
+  if (!readsInput()) return;  // input is not even read
   Swipe();
 }
 
@@ -249,7 +253,7 @@ void JumpScript::rePositionPlayer() {
 }
 
 void JumpScript::SwipeDown() {
-  const bool accepted = !wingPowerBool && !BlinkBool && !PowerBoostBool && ispowerUpBool;
+  const bool accepted = acceptsBoost();
   traceAction("SwipeDown", accepted);
   if (!accepted) return;
   PowerBoostBool = true;
@@ -260,7 +264,7 @@ void JumpScript::SwipeDown() {
 }
 
 void JumpScript::Swipe() {
-  if (isGameOver || wingPowerBool || doubleTapBool) return;  // a blink does not block input
+  if (!takesSwipes()) return;
   bool goDown = false;
   if (SwipeManager::IsSwipingUp()) {
     if (!isJumping) {

@@ -70,6 +70,13 @@ class JumpScript : public engine::ComponentOf<JumpScript> {
 
   bool armed() const { return startJumpBool; }
   bool falling() const { return fallDown; }
+  // The gates of the input mapping, for whoever steers through it: the frame reads input only
+  // while no popup holds the run; swipes count only while the run is on and no power flies the
+  // runner (a blink does not block them); a down swipe starts the boost only with the meter
+  // full and no power, blink or boost request under way.
+  static bool readsInput();
+  bool takesSwipes() const { return !(isGameOver || wingPowerBool || doubleTapBool); }
+  bool acceptsBoost() const { return !wingPowerBool && !BlinkBool && !PowerBoostBool && ispowerUpBool; }
   // The lane the flags name: 0 left, 1 centre, 2 right.
   int lane() const { return left ? game::kLeftLane : (right ? game::kRightLane : game::kCentreLane); }
 
