@@ -23,6 +23,7 @@
 #include "game/scenes/plain_tile.h"
 #include "game/services/orvik_memory_handler.h"
 #include "game/track/object_pool.h"
+#include "game/track/tile_anatomy.h"
 #include "game/track/tile_components.h"
 #include "game_test_support.h"
 #include "platform/network.h"
@@ -66,12 +67,12 @@ class RunEnd : public ::testing::Test {
   void hitCube() {
     GameObject* tile = ObjectPoolManager::Spawn(PoolType::Box_0, {0.0F, 0.0F, 2.5F - game::scenes::kCubeZ[0]});
     ASSERT_NE(tile, nullptr);
-    tile->child(2)->setActive(false);
-    for (int k = 0; k < 5; ++k) tile->child(static_cast<std::size_t>(3 + k))->setActive(k == 0);
-    GameObject& cube = *tile->child(3);
+    game::coinOf(*tile)->setActive(false);
+    for (int k = 0; k < game::kCubeCount; ++k) game::cubeOf(*tile, k)->setActive(k == 0);
+    GameObject& cube = *game::cubeOf(*tile, 0);
     cube.getComponent<engine::MeshRenderer>()->setEnabled(true);
-    cube.child(0)->setActive(false);
-    cube.child(2)->setActive(false);
+    game::dropPartOf(cube)->setActive(false);
+    game::risePartOf(cube)->setActive(false);
     cube.transform().setLocalPosition({js->transform().position().x, 0.28F, game::scenes::kCubeZ[0]});
     for (int f = 0; f < 30 && !js->isGameOver; ++f) game.frames(1);
     ASSERT_TRUE(js->isGameOver) << "the cube reached the runner";

@@ -12,7 +12,7 @@
 #include "game/run_interface/save_me_script.h"
 #include "game/run_interface/score_script.h"
 #include "game/scenes/game2_scene.h"
-#include "game/scenes/layers.h"
+#include "game/services/layers.h"
 #include "game/scenes/render_sandbox_scene.h"
 #include "game/scenes/sandbox_scene.h"
 #include "game/services/audio_manager.h"

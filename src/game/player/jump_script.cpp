@@ -11,17 +11,17 @@
 #include "game/menus/ui_manager.h"
 #include "game/player/swipe_manager.h"
 #include "game/player/trails.h"
-#include "game/services/audio_manager.h"
-#include "game/services/orvik_memory_handler.h"
 #include "game/run_interface/pop_up_script.h"
 #include "game/run_interface/score_script.h"
+#include "game/services/audio_manager.h"
+#include "game/services/colour_hex.h"
+#include "game/services/orvik_memory_handler.h"
+#include "game/track/tile_anatomy.h"
 
 namespace {
 
 engine::App& app() { return engine::App::current(); }
-constexpr float kLaneX[3] = {-2.0F, 0.0F, 2.0F};
 constexpr float kGroundedHeight = 0.6435662F;
-constexpr float kFallHeight = 0.7F;
 
 bool castDown(glm::vec3 from, engine::RaycastHit& hit) {
   const engine::PhysicsWorld* world = engine::PhysicsWorld::find();
@@ -30,20 +30,10 @@ bool castDown(glm::vec3 from, engine::RaycastHit& hit) {
 
 }  // namespace
 
-std::uint8_t JumpScript::ToByte(float f) {
-  f = f < 0.0F ? 0.0F : (f > 1.0F ? 1.0F : f);
-  return static_cast<std::uint8_t>(f * 255.0F);  // truncated towards zero
-}
+std::uint8_t JumpScript::ToByte(float f) { return game::channelByte(f, game::ByteRounding::TowardZero); }
 
 std::string JumpScript::ToRGBHex(engine::Color c) {
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string s = "#";
-  for (float f : {c.r, c.g, c.b}) {
-    const std::uint8_t b = ToByte(f);
-    s += kDigits[b >> 4];
-    s += kDigits[b & 15];
-  }
-  return s;
+  return "#" + game::hexDigits({ToByte(c.r), ToByte(c.g), ToByte(c.b)});
 }
 
 void JumpScript::traceAction(const char* name, bool accepted) const {
@@ -66,9 +56,13 @@ void JumpScript::onStart() {
   rb = gameObject().getComponent<engine::Rigidbody>();
 }
 
-void JumpScript::onFrame() {
+bool JumpScript::readsInput() {
   const UIManager* ui = UIManager::instance;
-  if (ui && (ui->isGamePause || ui->isGameOver)) return;  // input is not even read
+  return !(ui && (ui->isGamePause || ui->isGameOver));
+}
+
+void JumpScript::onFrame() {
+  if (!readsInput()) return;  // input is not even read
   Swipe();
 }
 
@@ -81,7 +75,7 @@ void JumpScript::onPhysicsStep() {
     if (!castDown(p, hit) && p.y < kFallHeight) {
       if (cannotDie) {
         // Soak runs: catch the character and put it back on its lane, standing.
-        transform().setPosition({kLaneX[lane()], 1.0F, p.z});
+        transform().setPosition({game::laneX(lane()), 1.0F, p.z});
         if (rb) rb->setVelocity(glm::vec3(0.0F));
       } else {
         endRunByFall();
@@ -171,11 +165,12 @@ void JumpScript::onTriggerEnter(engine::Component& other) {
     }
   }
   if (o.compareTag("PickUp") && o.activeInHierarchy()) {
+    // The coin's kind is its colour.
     const auto* r = o.getComponent<engine::MeshRenderer>();
-    const std::string hex = r && r->sharedMaterial() ? ToRGBHex(const_cast<engine::MeshRenderer*>(r)->material().getColor("_Color")) : "";
+    const bool blue = r && r->sharedMaterial() && game::isBlueCoin(r->sharedMaterial()->getColor("_Color"));
     const JumpScript* js = Instance();
     engine::GameObject* effect = nullptr;
-    if (hex == "#1988B5" && !(js && js->doubleTapBool)) {
+    if (blue && !(js && js->doubleTapBool)) {
       PowerUpBool = true;
       if (AudioManager::instance) AudioManager::instance->OnBluecoincollision();
       effect = ps2.get();
@@ -197,7 +192,7 @@ void JumpScript::Jump() {
   const bool accepted = startJumpBool && !(js && js->doubleTapBool);
   traceAction("Jump", accepted);
   if (!accepted) return;
-  if (rb) rb->addForce({0.0F, jumpSpeed + 15.0F, 0.0F}, engine::ForceMode::Impulse);
+  if (rb) rb->addForce({0.0F, jumpSpeed + kJumpExtraSpeed, 0.0F}, engine::ForceMode::Impulse);
   isJumping = true;
 }
 
@@ -249,16 +244,16 @@ void JumpScript::rePositionPlayer() {
     if (p.x != x) transform().setPosition({x, p.y, p.z});
   };
   if (right) {
-    snap(kLaneX[2]);
+    snap(game::laneX(game::kRightLane));
   } else if (left) {
-    snap(kLaneX[0]);
+    snap(game::laneX(game::kLeftLane));
   } else if (center) {
-    snap(kLaneX[1]);
+    snap(game::laneX(game::kCentreLane));
   }
 }
 
 void JumpScript::SwipeDown() {
-  const bool accepted = !wingPowerBool && !BlinkBool && !PowerBoostBool && ispowerUpBool;
+  const bool accepted = acceptsBoost();
   traceAction("SwipeDown", accepted);
   if (!accepted) return;
   PowerBoostBool = true;
@@ -269,7 +264,7 @@ void JumpScript::SwipeDown() {
 }
 
 void JumpScript::Swipe() {
-  if (isGameOver || wingPowerBool || doubleTapBool) return;  // a blink does not block input
+  if (!takesSwipes()) return;
   bool goDown = false;
   if (SwipeManager::IsSwipingUp()) {
     if (!isJumping) {

@@ -11,6 +11,7 @@
 #include "engine/app.h"
 #include "engine/render/material.h"
 #include "engine/scene_lookup.h"
+#include "game/track/tile_anatomy.h"
 
 namespace engine {
 class Rigidbody;
@@ -23,9 +24,15 @@ class JumpScript : public engine::ComponentOf<JumpScript> {
   float moveSpeed = 0.0F;                         // sideways impulse of a lane hop
   engine::Ref<engine::GameObject> ps1, ps2;       // coin effect templates (yellow, blue)
   engine::Ref<engine::GameObject> floorParticle;  // landing effect template
-  float jumpSpeed = 0.0F;                         // upward impulse of a hop; a jump adds 15
+  float jumpSpeed = 0.0F;                         // upward impulse of a hop; a jump adds kJumpExtraSpeed
   // Test-only: the run cannot end (soak runs). A fall is caught back onto the lane instead.
   bool cannotDie = false;
+
+  // ---- rules of the runner, for whoever models it ----
+  // A jump's upward impulse is jumpSpeed plus this.
+  static constexpr float kJumpExtraSpeed = 15.0F;
+  // Below this height with nothing underneath, the run ends in a fall.
+  static constexpr float kFallHeight = 0.7F;
 
   // ---- run flags ----
   int coin = 0;
@@ -63,8 +70,15 @@ class JumpScript : public engine::ComponentOf<JumpScript> {
 
   bool armed() const { return startJumpBool; }
   bool falling() const { return fallDown; }
+  // The gates of the input mapping, for whoever steers through it: the frame reads input only
+  // while no popup holds the run; swipes count only while the run is on and no power flies the
+  // runner (a blink does not block them); a down swipe starts the boost only with the meter
+  // full and no power, blink or boost request under way.
+  static bool readsInput();
+  bool takesSwipes() const { return !(isGameOver || wingPowerBool || doubleTapBool); }
+  bool acceptsBoost() const { return !wingPowerBool && !BlinkBool && !PowerBoostBool && ispowerUpBool; }
   // The lane the flags name: 0 left, 1 centre, 2 right.
-  int lane() const { return left ? 0 : (right ? 2 : 1); }
+  int lane() const { return left ? game::kLeftLane : (right ? game::kRightLane : game::kCentreLane); }
 
  private:
   void Jump();

@@ -25,6 +25,14 @@ class PowerUpScript : public engine::ComponentOf<PowerUpScript> {
 // character's body after a power or a revival.
 class DoubleTapTest : public engine::ComponentOf<DoubleTapTest> {
  public:
+  // The blink: cycles of two waits of kBlinkHalfCycle (body hidden, then shown), each cycle
+  // adding one frame's duration to blinkTimer, until the timer passes kBlinkBudget.
+  static constexpr float kBlinkHalfCycle = 0.05F;
+  static constexpr float kBlinkCycle = 2.0F * kBlinkHalfCycle;
+  static constexpr float kBlinkBudget = 0.6F;
+  // The boost's pace falls by this much every physics step.
+  static constexpr float kBoostRunDown = 0.9F;
+
   engine::Ref<engine::GameObject> PowerUpVFX;
   static inline float blinkTimer = 0.0F;
   static inline int blinkInt = 0;

@@ -36,6 +36,8 @@ class PopUPScript : public engine::ComponentOf<PopUPScript> {
 
   static constexpr float kGameOverDelay = 0.8F;
   static constexpr const char* kAlertName = "AlertMsg";
+  // The main menu: the scene the menu buttons leave for.
+  static constexpr const char* kMenuSceneName = "StartUpLoading";
 
   // The popups of the run scene, looked up when none is known.
   static PopUPScript* Instance() { return instance.get(); }

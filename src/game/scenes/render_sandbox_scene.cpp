@@ -16,6 +16,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_builder.h"
 #include "game/content/ui_art.h"
+#include "game/services/colour_hex.h"
+#include "game/track/tile_anatomy.h"
 
 namespace game::scenes {
 namespace {
@@ -28,8 +30,8 @@ using engine::Shader;
 
 constexpr float kTileLength = 48.0F;
 constexpr float kFirstTileZ = -12.0F;
-const Color kYellowCoin{0x92 / 255.0F, 0x7B / 255.0F, 0x02 / 255.0F, 1.0F};
-const Color kBlueCoin{0x19 / 255.0F, 0x88 / 255.0F, 0xB5 / 255.0F, 1.0F};
+const Color kYellowCoin = colourFromHex(kYellowCoinHex);
+const Color kBlueCoin = colourFromHex(kBlueCoinHex);
 
 struct Palette {
   const char* name;
@@ -129,12 +131,12 @@ class SandboxTrack : public engine::ComponentOf<SandboxTrack> {
       part(app, tile, "RailL", kit().box, kit().rail, {-3.25F, 0.0F, kTileLength * 0.5F}, {0.3F, 0.5F, kTileLength - 0.4F});
       part(app, tile, "RailR", kit().box, kit().rail, {3.25F, 0.0F, kTileLength * 0.5F}, {0.3F, 0.5F, kTileLength - 0.4F});
       // The three looks of a cube, in changing lanes.
-      const float lanes[3] = {-2.0F, 0.0F, 2.0F};
-      part(app, tile, "PlainCube", kit().box, kit().plainCube, {lanes[i % 3], 0.6F, 20.0F}, glm::vec3(1.2F));
-      figure(app, tile, kit().fallingCube, lanes[(i + 1) % 3], 32.0F, 2.2F);
-      figure(app, tile, kit().risingCube, lanes[(i + 2) % 3], 44.0F, 0.7F);
+      auto lane = [i](int shift) { return laneX((i + shift) % kLaneCount); };
+      part(app, tile, "PlainCube", kit().box, kit().plainCube, {lane(0), 0.6F, 20.0F}, glm::vec3(1.2F));
+      figure(app, tile, kit().fallingCube, lane(1), 32.0F, 2.2F);
+      figure(app, tile, kit().risingCube, lane(2), 44.0F, 0.7F);
       // A coin per tile, every third one blue: each coin's own material copy takes its colour.
-      GameObject& coin = part(app, tile, "Coin", kit().coinMesh, kit().coin, {lanes[(i + 2) % 3], 1.0F, 26.0F}, glm::vec3(1.0F));
+      GameObject& coin = part(app, tile, "Coin", kit().coinMesh, kit().coin, {lane(2), 1.0F, 26.0F}, glm::vec3(1.0F));
       coin.getComponent<engine::MeshRenderer>()->material().color = i % 3 == 2 ? kBlueCoin : kYellowCoin;
       tiles_.push_back(&tile);
     }

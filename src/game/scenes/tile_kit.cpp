@@ -6,8 +6,8 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/renderer.h"
 #include "game/content/themes.h"
-#include "game/scenes/layers.h"
-#include "game/scenes/run_popups.h"
+#include "game/scenes/cube_parts.h"
+#include "game/services/layers.h"
 #include "game/track/scenery.h"
 #include "game/track/tile_components.h"
 
@@ -131,7 +131,7 @@ engine::GameObject& addBlock(engine::GameObject& tile, std::string name, glm::ve
   o.addComponent<engine::MeshRenderer>(offsetBox(size, glm::vec3(0.0F)), tileKit().block);
   o.addComponent<engine::Rigidbody>().setIsKinematic(true);
   o.addComponent<engine::BoxCollider>().setSize(size);
-  addCubeContact(engine::App::current(), o);  // run end: a touch ends the run in a blast
+  addCubeContact(engine::App::current(), o);  // a touch ends the run in a blast
   return o;
 }
 

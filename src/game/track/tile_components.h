@@ -42,3 +42,7 @@ class Platform_Movement : public engine::ComponentOf<Platform_Movement> {
 
 // The track's threshold behind the player: a tile whose root is this far back is handed back.
 inline constexpr float kTileReturnZ = -150.0F;
+// Track speeds (pSpeed, units a second): the normal pace, and the pace of a power mode (the
+// boost starts at it and runs down; the wing flight holds it).
+inline constexpr float kNormalTrackSpeed = 30.0F;
+inline constexpr float kPowerTrackSpeed = 200.0F;
