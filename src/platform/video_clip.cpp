@@ -129,7 +129,12 @@ struct VideoClip::State {
   double timeOf(const AVFrame* f) const {
     const std::int64_t ts = f->best_effort_timestamp;
     if (ts == AV_NOPTS_VALUE) return static_cast<double>(decoded) / frameRate;
-    return static_cast<double>(ts - startPts) * av_q2d(timeBase);
+    const double t = static_cast<double>(ts - startPts) * av_q2d(timeBase);
+    // Containers round times to their own unit (WebM: a millisecond), so 1/30 s is stored as
+    // 0.033 s. Back on the clip's frame grid, frames change on the game's frames evenly
+    // instead of one showing for three game frames and the next for one.
+    const double onGrid = std::round(t * frameRate) / frameRate;
+    return std::abs(onGrid - t) <= 0.0015 ? onGrid : t;
   }
 
   // Decodes the next frame into `next`. False when no frame is left.
