@@ -1,7 +1,6 @@
 // Where the game finds its data, and what `make install` lays out: the executable, the data
 // folder beside it, the desktop entry, icons and metainfo, and a game that runs from there.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -51,7 +50,10 @@ TEST_F(Install, TheDataFolderIsFoundBesideTheExecutable) {
   const Case cases[] = {
       {"installed", {"usr/bin", "usr/share/laneshift/clips"}, "usr/bin/laneshift", "usr/share/laneshift"},
       {"a build tree", {"build/data/locale"}, "build/laneshift", "build/data"},
-      {"both: the installed one wins", {"p/bin/data/clips", "p/share/laneshift/locale"}, "p/bin/laneshift", "p/share/laneshift"},
+      {"both: the installed one wins",
+       {"p/bin/data/clips", "p/share/laneshift/locale"},
+       "p/bin/laneshift",
+       "p/share/laneshift"},
       {"an empty share folder is not data", {"q/bin", "q/share/laneshift"}, "q/bin/laneshift", ""},
       {"nothing", {"r/bin"}, "r/bin/laneshift", ""},
   };
@@ -66,7 +68,8 @@ TEST_F(Install, TheDataFolderIsFoundBesideTheExecutable) {
 
 TEST_F(Install, MakeInstallLaysOutTheGameAndItRunsFromAnywhere) {
   const fs::path root = dir_ / "root";
-  ASSERT_EQ(sh("DESTDIR=" + root.string() + " cmake --install " + LANESHIFT_BUILD_DIR + " --prefix /opt/ls"), 0) << output();
+  ASSERT_EQ(sh("DESTDIR=" + root.string() + " cmake --install " + LANESHIFT_BUILD_DIR + " --prefix /opt/ls"), 0)
+      << output();
   const fs::path prefix = root / "opt/ls";
   const std::string id = LANESHIFT_APP_ID;
   for (const char* file : {"bin/laneshift", "share/laneshift/clips/intro.webm", "share/laneshift/clips/reward.webm"}) {
@@ -86,7 +89,11 @@ TEST_F(Install, MakeInstallLaysOutTheGameAndItRunsFromAnywhere) {
     EXPECT_EQ(w, size);
     EXPECT_EQ(h, size);
     EXPECT_EQ(rgba[3], 0) << "the corners are transparent";
-    EXPECT_EQ(rgba[(static_cast<std::size_t>(size / 2) * static_cast<std::size_t>(size) + static_cast<std::size_t>(size / 2)) * 4 + 3], 255);
+    EXPECT_EQ(rgba[(static_cast<std::size_t>(size / 2) * static_cast<std::size_t>(size) +
+                    static_cast<std::size_t>(size / 2)) *
+                       4 +
+                   3],
+              255);
   }
   const fs::path desktop = prefix / "share/applications" / (id + ".desktop");
   const fs::path metainfo = prefix / "share/metainfo" / (id + ".metainfo.xml");
@@ -106,7 +113,9 @@ TEST_F(Install, MakeInstallLaysOutTheGameAndItRunsFromAnywhere) {
   }
   engine::setLogToStderr(true);
   // Started from an unrelated folder, the installed game runs: nothing ties it to the build tree.
-  EXPECT_EQ(sh("cd / && " + (prefix / "bin/laneshift").string() + " --headless --frames 5 --data-dir " + (dir_ / "records").string()), 0)
+  EXPECT_EQ(sh("cd / && " + (prefix / "bin/laneshift").string() + " --headless --frames 5 --data-dir " +
+               (dir_ / "records").string()),
+            0)
       << output();
 
   if (sh("command -v desktop-file-validate") == 0) {

@@ -196,7 +196,8 @@ TEST_F(LocalizationTest, AMissingPhraseOrCatalogueReadsAsTheEmptyText) {
   fs::create_directories(dir / "fr" / "LC_MESSAGES");
   std::ofstream(dir / "part.po") << "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
                                     "msgid \"NOInternet\"\nmsgstr \"Pas de connexion\"\n";
-  const std::string compile = "msgfmt -o " + (dir / "fr" / "LC_MESSAGES" / "laneshift.mo").string() + " " + (dir / "part.po").string();
+  const std::string compile =
+      "msgfmt -o " + (dir / "fr" / "LC_MESSAGES" / "laneshift.mo").string() + " " + (dir / "part.po").string();
   ASSERT_EQ(std::system(compile.c_str()), 0);
 
   platform::Localization partial(dir);

@@ -1,7 +1,6 @@
 // A start in a window with nothing to show it on: one line that names the cause and the way
 // to run headless, a non-zero exit, nothing written; headless runs need no display at all.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -27,7 +26,8 @@ class NoWindow : public ::testing::Test {
     std::string err;
   };
   Outcome run(const std::string& env, const std::string& args) {
-    const std::string cmd = env + " " + LANESHIFT_BINARY + " " + args + " >" + (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
+    const std::string cmd =
+        env + " " + LANESHIFT_BINARY + " " + args + " >" + (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
     const int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(dir_ / "out"), read(dir_ / "err")};
   }
@@ -47,7 +47,8 @@ TEST_F(NoWindow, EachCauseIsNamedInOneLineAndTheRunStops) {
     const char* cause;
   };
   const Case cases[] = {
-      {"no display server", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "no display (no X or Wayland server"},
+      {"no display server", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+       "no display (no X or Wayland server"},
       {"a dead DISPLAY", "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:97", "cannot reach DISPLAY=:97"},
       {"a video driver without GL", "env SDL_VIDEODRIVER=dummy", "cannot open a window (dummy)"},
       {"GL older than 3.3", "env SDL_VIDEODRIVER=offscreen MESA_GL_VERSION_OVERRIDE=3.0", "no OpenGL 3.3 core context"},
@@ -71,7 +72,9 @@ TEST_F(NoWindow, TheHeadlessDemoNeedsNoDisplay) {
                         "--headless --bot --seed 7 --frames 2400 --trace - --data-dir " + (dir_ / "records").string());
   ASSERT_EQ(o.status, 0) << o.err;
   int actions = 0;
-  for (std::size_t at = o.out.find("\"ev\":\"action\""); at != std::string::npos; at = o.out.find("\"ev\":\"action\"", at + 1)) ++actions;
+  for (std::size_t at = o.out.find("\"ev\":\"action\""); at != std::string::npos;
+       at = o.out.find("\"ev\":\"action\"", at + 1))
+    ++actions;
   EXPECT_GE(actions, 3) << "the autopilot steers";
 }
 

@@ -93,7 +93,8 @@ class VideoClipTest : public ::testing::Test {
     ASSERT_FALSE(f.rgba.empty());
     // The centre pixel: VP8's 4:2:0 colour and rounding move a flat colour by a few steps.
     const std::size_t at = (static_cast<std::size_t>(f.height / 2) * static_cast<std::size_t>(f.width) +
-                            static_cast<std::size_t>(f.width / 2)) * 4U;
+                            static_cast<std::size_t>(f.width / 2)) *
+                           4U;
     for (std::size_t c = 0; c < 3; ++c) {
       EXPECT_NEAR(f.rgba[at + c], kColours[colour][c], 16) << "frame " << f.index << " channel " << c;
     }
@@ -118,8 +119,8 @@ TEST_F(VideoClipTest, DeliversTheFrameDueAtEachClipTime) {
     std::int64_t frame;
   };
   // Forward, skipping frames, standing still, then back in time (which rewinds).
-  const Case cases[] = {{0.0, 0}, {0.05, 0}, {0.1, 1}, {0.35, 3}, {0.35, 3}, {0.71, 7}, {0.99, 9},
-                        {0.2, 2}, {0.0, 0},  {0.55, 5}, {1.7, 9}};
+  const Case cases[] = {{0.0, 0},  {0.05, 0}, {0.1, 1}, {0.35, 3}, {0.35, 3}, {0.71, 7},
+                        {0.99, 9}, {0.2, 2},  {0.0, 0}, {0.55, 5}, {1.7, 9}};
   for (const Case& c : cases) {
     const platform::VideoFrame* f = clip.frameAt(c.t);
     ASSERT_NE(f, nullptr) << "t " << c.t;
@@ -256,7 +257,10 @@ TEST_F(VideoClipTest, BrokenFilesGiveOneLineAndAnEndNeverACrash) {
       {"an empty file", writeBytes("empty.webm", {}), false},
       {"random bytes", writeBytes("random.webm", garbage), false},
       {"a header then rubbish", writeBytes("head.webm", headThenGarbage), false},
-      {"a clip cut at 60 %", writeBytes("cut.webm", std::vector<char>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() * 6 / 10))), true},
+      {"a clip cut at 60 %",
+       writeBytes("cut.webm",
+                  std::vector<char>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() * 6 / 10))),
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -36,8 +36,9 @@ const std::filesystem::path& dataDir() {
     }
     dir = dataDirFor(exe);
     if (dir.empty()) {
-      engine::log("data: no data folder at " + (exe.parent_path() / ".." / "share" / "laneshift").lexically_normal().string() +
-                  " or " + (exe.parent_path() / "data").string() + ": no clips and no translations");
+      engine::log("data: no data folder at " +
+                  (exe.parent_path() / ".." / "share" / "laneshift").lexically_normal().string() + " or " +
+                  (exe.parent_path() / "data").string() + ": no clips and no translations");
     }
   });
   return dir;

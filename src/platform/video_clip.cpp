@@ -147,7 +147,8 @@ struct VideoClip::State {
         haveNext = true;
         nextTime = timeOf(next);
         nextIndex = decoded++;
-        const double length = next->pkt_duration > 0 ? static_cast<double>(next->pkt_duration) * av_q2d(timeBase) : 1.0 / frameRate;
+        const double length =
+            next->pkt_duration > 0 ? static_cast<double>(next->pkt_duration) * av_q2d(timeBase) : 1.0 / frameRate;
         lastFrameEnd = std::max(lastFrameEnd, nextTime + length);
         return true;
       }
@@ -373,8 +374,8 @@ engine::AudioClip VideoClip::decodeSound(const std::string& clipName) const {
     const std::size_t at = samples.size();
     samples.resize(at + static_cast<std::size_t>(room) * 2U);
     std::uint8_t* outPlanes[1] = {reinterpret_cast<std::uint8_t*>(samples.data() + at)};
-    const int made = swr_convert(swr, outPlanes, room, f ? const_cast<const std::uint8_t**>(f->extended_data) : nullptr,
-                                 inSamples);
+    const int made =
+        swr_convert(swr, outPlanes, room, f ? const_cast<const std::uint8_t**>(f->extended_data) : nullptr, inSamples);
     samples.resize(at + static_cast<std::size_t>(std::max(made, 0)) * 2U);
     return made;
   };

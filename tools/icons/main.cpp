@@ -48,7 +48,8 @@ void drawIcon(Picture& p) {
     if (d >= 1.0F) continue;
     const float k = (1.0F - d) * (1.0F - d);
     std::vector<Point> band;
-    for (const Point& q : frame) band.push_back({q.x, std::clamp(q.y, static_cast<float>(y), static_cast<float>(y + 1))});
+    for (const Point& q : frame)
+      band.push_back({q.x, std::clamp(q.y, static_cast<float>(y), static_cast<float>(y + 1))});
     p.polygon(band, Rgb{0.32F, 0.06F, 0.34F}, k * 0.9F);
   }
   const float cx = s * 0.5F;
@@ -59,18 +60,22 @@ void drawIcon(Picture& p) {
     const float t = (y - horizon) / (bottom - horizon);
     return cx + lane * (farHalf + (nearHalf - farHalf) * t);
   };
-  const std::array<Point, 4> road = {{{xAt(-1, horizon), horizon}, {xAt(1, horizon), horizon},
-                                      {xAt(1, bottom), bottom}, {xAt(-1, bottom), bottom}}};
+  const std::array<Point, 4> road = {
+      {{xAt(-1, horizon), horizon}, {xAt(1, horizon), horizon}, {xAt(1, bottom), bottom}, {xAt(-1, bottom), bottom}}};
   p.polygon(road, Rgb{0.05F, 0.06F, 0.13F});
   // Cyan edges and the two white dividers between the three lanes.
   const float edge = small ? 0.16F : 0.08F;
   for (float side : {-1.0F, 1.0F}) {
-    const std::array<Point, 4> e = {{{xAt(side, horizon), horizon}, {xAt(side * (1.0F - edge), horizon), horizon},
-                                     {xAt(side * (1.0F - edge), bottom), bottom}, {xAt(side, bottom), bottom}}};
+    const std::array<Point, 4> e = {{{xAt(side, horizon), horizon},
+                                     {xAt(side * (1.0F - edge), horizon), horizon},
+                                     {xAt(side * (1.0F - edge), bottom), bottom},
+                                     {xAt(side, bottom), bottom}}};
     p.polygon(e, Rgb{0.1F, 0.75F, 1.0F});
     const float w = small ? 0.1F : 0.05F;
-    const std::array<Point, 4> d = {{{xAt(side / 3.0F - w / 2, horizon), horizon}, {xAt(side / 3.0F + w / 2, horizon), horizon},
-                                     {xAt(side / 3.0F + w / 2, bottom), bottom}, {xAt(side / 3.0F - w / 2, bottom), bottom}}};
+    const std::array<Point, 4> d = {{{xAt(side / 3.0F - w / 2, horizon), horizon},
+                                     {xAt(side / 3.0F + w / 2, horizon), horizon},
+                                     {xAt(side / 3.0F + w / 2, bottom), bottom},
+                                     {xAt(side / 3.0F - w / 2, bottom), bottom}}};
     p.polygon(d, Rgb{0.9F, 0.88F, 1.0F}, small ? 0.8F : 1.0F);
   }
   if (!small) {
@@ -78,8 +83,10 @@ void drawIcon(Picture& p) {
     const float cubeY = horizon + (bottom - horizon) * 0.45F;
     const float half = (xAt(0.28F, cubeY) - cx);
     p.rect(cx - half, cubeY - half * 2.0F, cx + half, cubeY, Rgb{0.95F, 0.25F, 0.05F});
-    const std::array<Point, 4> lid = {{{cx - half, cubeY - half * 2.0F}, {cx + half, cubeY - half * 2.0F},
-                                       {cx + half * 0.8F, cubeY - half * 2.5F}, {cx - half * 0.8F, cubeY - half * 2.5F}}};
+    const std::array<Point, 4> lid = {{{cx - half, cubeY - half * 2.0F},
+                                       {cx + half, cubeY - half * 2.0F},
+                                       {cx + half * 0.8F, cubeY - half * 2.5F},
+                                       {cx - half * 0.8F, cubeY - half * 2.5F}}};
     p.polygon(lid, Rgb{1.0F, 0.55F, 0.15F});
     p.ellipse(cx, horizon - s * 0.13F, s * 0.07F, s * 0.07F, Rgb{1.0F, 0.62F, 0.05F});
     p.ellipse(cx, horizon - s * 0.13F, s * 0.045F, s * 0.045F, Rgb{0.85F, 0.45F, 0.02F});
@@ -112,15 +119,18 @@ int main(int argc, char** argv) {
         for (int sy = 0; sy < 4; ++sy) {
           for (int sx = 0; sx < 4; ++sx) {
             const std::size_t i = (static_cast<std::size_t>(y * 4 + sy) * static_cast<std::size_t>(size * 4) +
-                                   static_cast<std::size_t>(x * 4 + sx)) * 4U;
+                                   static_cast<std::size_t>(x * 4 + sx)) *
+                                  4U;
             const float a = mask.at(x * 4 + sx, y * 4 + sy).r;
             for (int c = 0; c < 3; ++c) sum[c] += static_cast<float>(bigRgba[i + static_cast<std::size_t>(c)]) * a;
             cover += a;
           }
         }
-        const std::size_t o = (static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)) * 4U;
+        const std::size_t o =
+            (static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)) * 4U;
         for (int c = 0; c < 3; ++c) {
-          rgba[o + static_cast<std::size_t>(c)] = cover > 0.0F ? static_cast<std::uint8_t>(std::lround(sum[c] / cover)) : 0;
+          rgba[o + static_cast<std::size_t>(c)] =
+              cover > 0.0F ? static_cast<std::uint8_t>(std::lround(sum[c] / cover)) : 0;
         }
         rgba[o + 3U] = static_cast<std::uint8_t>(std::lround(cover / 16.0F * 255.0F));
       }

@@ -54,9 +54,9 @@ struct Noise {
 // ---- the intro: a road of three lanes seen from a runner's eye, the title landing on it ----
 
 struct Road {
-  float horizon;   // screen row of the horizon
-  float centre;    // screen column of the vanishing point
-  float focal;     // pixels
+  float horizon;  // screen row of the horizon
+  float centre;   // screen column of the vanishing point
+  float focal;    // pixels
   float eye = 1.6F;
   float distance;  // how far the road has moved towards the viewer
   float screenX(float x, float z) const { return centre + x * focal / z; }
@@ -125,8 +125,8 @@ void drawCubes(Picture& p, const Road& road) {
     float lane;
     float z;
   };
-  constexpr std::array<Cube, 9> kCubes = {{{-2, 30}, {2, 52}, {0, 75}, {-2, 98}, {2, 120},
-                                           {0, 146}, {2, 170}, {-2, 194}, {0, 220}}};
+  constexpr std::array<Cube, 9> kCubes = {
+      {{-2, 30}, {2, 52}, {0, 75}, {-2, 98}, {2, 120}, {0, 146}, {2, 170}, {-2, 194}, {0, 220}}};
   // Far ones first, so near ones cover them.
   for (auto it = kCubes.rbegin(); it != kCubes.rend(); ++it) {
     const float z = it->z - road.distance + 60.0F;
@@ -142,7 +142,8 @@ void drawCubes(Picture& p, const Road& road) {
     // The lid: the cube's top seen from above, narrowing towards its far edge.
     const float zb = z + 1.2F;
     const float topFar = road.screenY(zb) - 1.2F * road.focal / zb;
-    const std::array<Point, 4> lidCorners = {{{x0, top}, {x1, top},
+    const std::array<Point, 4> lidCorners = {{{x0, top},
+                                              {x1, top},
                                               {road.screenX(it->lane + half, zb), topFar},
                                               {road.screenX(it->lane - half, zb), topFar}}};
     p.polygon(lidCorners, lid);
@@ -176,8 +177,10 @@ void drawIntroFrame(Picture& p, double time, double seconds) {
     const float dy = std::sin(angle) * 0.6F;
     const float cx = road.centre + dx * r0;
     const float cy = road.horizon + dy * r0;
-    const std::array<Point, 4> quad = {{{cx, cy - 1.0F}, {cx + dx * len, cy + dy * len - 1.5F},
-                                        {cx + dx * len, cy + dy * len + 1.5F}, {cx, cy + 1.0F}}};
+    const std::array<Point, 4> quad = {{{cx, cy - 1.0F},
+                                        {cx + dx * len, cy + dy * len - 1.5F},
+                                        {cx + dx * len, cy + dy * len + 1.5F},
+                                        {cx, cy + 1.0F}}};
     p.polygon(quad, Rgb{0.7F, 0.8F, 1.0F}, 0.35F * rush * phase);
   }
 
@@ -245,8 +248,8 @@ constexpr double kRateD = ClipWriter::kSampleRate;
 float tone(double phase, float brightness) {
   float v = 0.0F;
   for (int k = 1; k <= 6; ++k) {
-    v += std::sin(static_cast<float>(std::fmod(phase * k, 1.0) * kTwoPi)) * std::pow(brightness, static_cast<float>(k - 1)) /
-         static_cast<float>(k);
+    v += std::sin(static_cast<float>(std::fmod(phase * k, 1.0) * kTwoPi)) *
+         std::pow(brightness, static_cast<float>(k - 1)) / static_cast<float>(k);
   }
   return v;
 }
@@ -295,7 +298,8 @@ std::vector<float> introSound(double seconds) {
   // A bright chord on the landing, and the three lane lights ringing up one after another.
   const std::array<float, 4> chord = {220.0F, 277.18F, 329.63F, 440.0F};
   for (std::size_t k = 0; k < chord.size(); ++k) {
-    addNote(s, 1.8, seconds - 1.8, chord[k] * (k % 2 == 0 ? 1.002F : 0.998F), 0.16F, (static_cast<float>(k) - 1.5F) * 0.3F);
+    addNote(s, 1.8, seconds - 1.8, chord[k] * (k % 2 == 0 ? 1.002F : 0.998F), 0.16F,
+            (static_cast<float>(k) - 1.5F) * 0.3F);
   }
   const std::array<float, 3> lights = {659.25F, 880.0F, 1318.5F};
   for (std::size_t k = 0; k < lights.size(); ++k) {
@@ -330,8 +334,8 @@ void drawRewardFrame(Picture& p, double time, double seconds) {
     const float a0 = turn + static_cast<float>(i) * (2.0F * kPi / 12.0F);
     const float a1 = a0 + 0.13F;
     const float r = w;
-    const std::array<Point, 3> ray = {{{cx, cy}, {cx + std::cos(a0) * r, cy + std::sin(a0) * r},
-                                       {cx + std::cos(a1) * r, cy + std::sin(a1) * r}}};
+    const std::array<Point, 3> ray = {
+        {{cx, cy}, {cx + std::cos(a0) * r, cy + std::sin(a0) * r}, {cx + std::cos(a1) * r, cy + std::sin(a1) * r}}};
     p.polygon(ray, Rgb{0.3F, 0.9F, 0.8F}, 0.07F);
   }
 
@@ -398,9 +402,11 @@ std::vector<float> rewardSound(double seconds) {
   const std::array<float, 3> pad = {196.0F, 246.94F, 293.66F};
   for (std::size_t i = 0; i < s.frames(); ++i) {
     const float t = static_cast<float>(i) / kRate;
-    const float env = smooth(0.0F, 0.6F, t) * (1.0F - smooth(static_cast<float>(seconds) - 0.6F, static_cast<float>(seconds), t));
+    const float env =
+        smooth(0.0F, 0.6F, t) * (1.0F - smooth(static_cast<float>(seconds) - 0.6F, static_cast<float>(seconds), t));
     float v = 0.0F;
-    for (float hz : pad) v += std::sin(2.0F * kPi * static_cast<float>(std::fmod(static_cast<double>(hz) * static_cast<double>(t), 1.0)));
+    for (float hz : pad)
+      v += std::sin(2.0F * kPi * static_cast<float>(std::fmod(static_cast<double>(hz) * static_cast<double>(t), 1.0)));
     v *= env * 0.05F;
     s.add(i, v, v);
   }
@@ -408,7 +414,8 @@ std::vector<float> rewardSound(double seconds) {
   for (double at = 0.0; at < seconds - 1.2; at += 1.0 / 1.1) addNote(s, at, 0.5, 1318.5F, 0.12F, 0.0F);
   const std::array<float, 4> rise = {523.25F, 659.25F, 783.99F, 1046.5F};
   for (std::size_t k = 0; k < rise.size(); ++k) {
-    addNote(s, seconds - 1.4 + 0.1 * static_cast<double>(k), 1.0, rise[k], 0.15F, (static_cast<float>(k) - 1.5F) * 0.3F);
+    addNote(s, seconds - 1.4 + 0.1 * static_cast<double>(k), 1.0, rise[k], 0.15F,
+            (static_cast<float>(k) - 1.5F) * 0.3F);
   }
   s.normalise(0.7F);
   return s.samples;

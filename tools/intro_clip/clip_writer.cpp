@@ -198,7 +198,8 @@ std::unique_ptr<ClipWriter> ClipWriter::open(const std::filesystem::path& file, 
 }
 
 bool ClipWriter::addFrame(std::span<const std::uint8_t> rgba, std::string& error) {
-  const std::size_t expected = static_cast<std::size_t>(s_->settings.width) * static_cast<std::size_t>(s_->settings.height) * 4U;
+  const std::size_t expected =
+      static_cast<std::size_t>(s_->settings.width) * static_cast<std::size_t>(s_->settings.height) * 4U;
   if (rgba.size() != expected) {
     error = "a frame of " + std::to_string(rgba.size()) + " bytes for a clip that needs " + std::to_string(expected);
     return false;

@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
   writer.reset();
   std::filesystem::rename(partial, out, ec);
   if (ec) {
-    std::fprintf(stderr, "laneshift_intro_clip: cannot rename '%s': %s\n", partial.string().c_str(), ec.message().c_str());
+    std::fprintf(stderr, "laneshift_intro_clip: cannot rename '%s': %s\n", partial.string().c_str(),
+                 ec.message().c_str());
     return 1;
   }
   std::printf("%s: %d frames of %dx%d, %.0f KB\n", out.string().c_str(), frames, design->settings.width,

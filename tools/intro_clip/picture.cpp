@@ -220,7 +220,8 @@ void Picture::text(std::string_view s, float x, float y, float cell, Rgb c, floa
           for (int py = py0; py < py1; ++py) {
             const float cy = overlap(y0, y0 + cell, static_cast<float>(py), static_cast<float>(py + 1));
             for (int px = px0; px < px1; ++px) {
-              mask[static_cast<std::size_t>(py - iy0) * static_cast<std::size_t>(mw) + static_cast<std::size_t>(px - ix0)] +=
+              mask[static_cast<std::size_t>(py - iy0) * static_cast<std::size_t>(mw) +
+                   static_cast<std::size_t>(px - ix0)] +=
                   cy * overlap(x0, x0 + cell, static_cast<float>(px), static_cast<float>(px + 1));
             }
           }
@@ -231,7 +232,8 @@ void Picture::text(std::string_view s, float x, float y, float cell, Rgb c, floa
   }
   for (int py = iy0; py < iy1; ++py) {
     for (int px = ix0; px < ix1; ++px) {
-      const float m = mask[static_cast<std::size_t>(py - iy0) * static_cast<std::size_t>(mw) + static_cast<std::size_t>(px - ix0)];
+      const float m =
+          mask[static_cast<std::size_t>(py - iy0) * static_cast<std::size_t>(mw) + static_cast<std::size_t>(px - ix0)];
       blend(px, py, c, alpha * std::min(m, 1.0F));
     }
   }

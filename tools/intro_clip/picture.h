@@ -30,7 +30,9 @@ class Picture {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  Rgb& at(int x, int y) { return px_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)]; }
+  Rgb& at(int x, int y) {
+    return px_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+  }
 
   void fill(Rgb c);
   // Top-to-bottom gradient between two colours.
