@@ -29,6 +29,15 @@ int main(int argc, char** argv) {
   std::error_code ec;
   if (out.has_parent_path()) std::filesystem::create_directories(out.parent_path(), ec);
   std::string error;
+  // Whatever goes wrong below, no partial file is left behind.
+  struct RemoveOnFailure {
+    const std::filesystem::path& file;
+    bool done = false;
+    ~RemoveOnFailure() {
+      std::error_code ignored;
+      if (!done) std::filesystem::remove(file, ignored);
+    }
+  } cleanup{partial};
   auto writer = clip_art::ClipWriter::open(partial, design->settings, error);
   if (!writer) {
     std::fprintf(stderr, "laneshift_intro_clip: %s\n", error.c_str());
@@ -55,6 +64,7 @@ int main(int argc, char** argv) {
   }
   writer.reset();
   std::filesystem::rename(partial, out, ec);
+  cleanup.done = !ec;
   if (ec) {
     std::fprintf(stderr, "laneshift_intro_clip: cannot rename '%s': %s\n", partial.string().c_str(),
                  ec.message().c_str());
