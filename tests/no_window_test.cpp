@@ -51,7 +51,10 @@ TEST_F(NoWindow, EachCauseIsNamedInOneLineAndTheRunStops) {
        "no display (no X or Wayland server"},
       {"a dead DISPLAY", "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:97", "cannot reach DISPLAY=:97"},
       {"a video driver without GL", "env SDL_VIDEODRIVER=dummy", "cannot open a window (dummy)"},
-      {"GL older than 3.3", "env SDL_VIDEODRIVER=offscreen MESA_GL_VERSION_OVERRIDE=3.0", "no OpenGL 3.3 core context"},
+      // The GL driver keeps a few allocations it makes while failing until exit: a sanitized
+      // build's leak report there is the driver's, not ours.
+      {"GL older than 3.3", "env SDL_VIDEODRIVER=offscreen MESA_GL_VERSION_OVERRIDE=3.0 ASAN_OPTIONS=detect_leaks=0",
+       "no OpenGL 3.3 core context"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

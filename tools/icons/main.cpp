@@ -41,16 +41,12 @@ void drawIcon(Picture& p) {
   const float inset = s * 0.04F;
   const std::vector<Point> frame = roundedSquare(inset, inset, s - inset, s - inset, s * 0.2F);
   p.polygon(frame, Rgb{0.02F, 0.02F, 0.08F});
-  // Sky glow low on the horizon, kept inside the frame by drawing it as a band of the frame.
+  // Sky glow low on the horizon; the frame's rounded corners are cut out by the alpha later.
   const float horizon = s * 0.42F;
   for (int y = 0; y < p.height(); ++y) {
     const float d = std::abs(static_cast<float>(y) + 0.5F - horizon) / (s * 0.3F);
     if (d >= 1.0F) continue;
-    const float k = (1.0F - d) * (1.0F - d);
-    std::vector<Point> band;
-    for (const Point& q : frame)
-      band.push_back({q.x, std::clamp(q.y, static_cast<float>(y), static_cast<float>(y + 1))});
-    p.polygon(band, Rgb{0.32F, 0.06F, 0.34F}, k * 0.9F);
+    for (int x = 0; x < p.width(); ++x) p.blend(x, y, Rgb{0.32F, 0.06F, 0.34F}, (1.0F - d) * (1.0F - d) * 0.9F);
   }
   const float cx = s * 0.5F;
   const float bottom = s - inset - s * 0.02F;
