@@ -375,10 +375,4 @@ TEST_F(Binary, BotSteersNextToAScript) {
   EXPECT_EQ(count("\"ev\":\"popup\",\"name\":\"pause\",\"open\":true"), 1) << "the script's key reached the game";
 }
 
-TEST_F(Binary, WithNoDisplayTheRunnerFallsBackToTheAutopilotDemo) {
-  ASSERT_EQ(run("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy", "--unpaced --seed 7 --frames 2400"), 0);
-  EXPECT_EQ(count("running the headless autopilot demo"), 1);
-  EXPECT_GE(count("\"ev\":\"action\""), 3) << "the demo is steered";
-}
-
 }  // namespace

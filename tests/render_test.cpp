@@ -582,13 +582,5 @@ TEST_F(RenderWindow, ScreenshotOptionWritesThatFrameAsPng) {
   EXPECT_NE(bad.err.find("screenshot of frame 1 failed"), std::string::npos) << bad.err;
 }
 
-TEST_F(RenderWindow, WithoutADisplayTheRunGoesHeadlessWithOneLineAndASummary) {
-  const Outcome o = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--scene Sandbox --frames 5 --unpaced");
-  ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_NE(o.err.find("no display"), std::string::npos) << o.err;
-  EXPECT_NE(o.err.find("headless autopilot demo"), std::string::npos) << o.err;
-  EXPECT_NE(o.out.find("ran 5 frames"), std::string::npos) << o.out;
-}
-
 }  // namespace
 }  // namespace render_test

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
-#include <thread>
 
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_backend.h"
@@ -71,6 +70,27 @@ bool Runner::setUp(const Options& options, std::string& error) {
   engine::App& app = *app_;
   game::registerGame(app);
 
+  frameSeconds_ = 1.0 / options.fps;
+  frameLimit_ = options.frames;
+  secondsLimit_ = options.seconds;
+  if (!options.headless) {
+    // Play mode: frames of 1/60 s, paced by the window unless --unpaced. The window comes first,
+    // before anything is written or printed: without one the run ends here with one line that
+    // says why and how to run without a window.
+    frameSeconds_ = 1.0 / 60.0;
+    WindowSettings ws;
+    ws.paced = !options.unpaced;
+    ws.frameSeconds = frameSeconds_;
+    ws.screenshots = options.screenshots;
+    std::string whyNot;
+    window_ = Window::open(ws, whyNot);
+    if (window_ && !window_->attachRenderer(app, whyNot)) window_.reset();
+    if (!window_) {
+      error = whyNot + "; to run without a window: laneshift --headless (the autopilot demo: laneshift --headless --bot --seconds 30)";
+      return false;
+    }
+  }
+
   if (options.trace) {
     if (!app.trace().open(*options.trace, error)) return false;
     app.trace().setEvery(options.traceEvery);
@@ -122,31 +142,7 @@ bool Runner::setUp(const Options& options, std::string& error) {
     app.setInputHook([this] { script_->onFrame(static_cast<std::int64_t>(app_->time().frameCount)); });
   }
 
-  frameSeconds_ = 1.0 / options.fps;
-  frameLimit_ = options.frames;
-  secondsLimit_ = options.seconds;
-  if (!options.headless) {
-    // Play mode: frames of 1/60 s, paced by the window unless --unpaced.
-    frameSeconds_ = 1.0 / 60.0;
-    WindowSettings ws;
-    ws.paced = !options.unpaced;
-    ws.frameSeconds = frameSeconds_;
-    ws.screenshots = options.screenshots;
-    std::string whyNot;
-    window_ = Window::open(ws, whyNot);
-    if (window_ && !window_->attachRenderer(app, whyNot)) window_.reset();
-    if (window_) {
-      engine::log("window: " + window_->rendererName());
-    } else {
-      // Nothing to show the game on: the same game runs headless at the real pace under the
-      // autopilot, for 30 s unless told otherwise, and prints a summary instead of failing.
-      const bool defaultLength = !frameLimit_ && !secondsLimit_;
-      if (defaultLength) secondsLimit_ = 30.0;
-      engine::log(whyNot + ": running the headless autopilot demo" + (defaultLength ? " for 30 s" : "") + " instead");
-      paced_ = !options.unpaced;
-      options_.bot = true;
-    }
-  }
+  if (window_) engine::log("window: " + window_->rendererName());
   if (options_.bot) {
     // One input hook for both: the script's input first, then the autopilot, which leaves touch 0
     // alone in a frame where the script holds it.
@@ -187,14 +183,9 @@ bool Runner::step() {
   engine::App& app = *app_;
   if (frameLimit_ && static_cast<std::int64_t>(app.time().frameCount) >= *frameLimit_) return false;
   if (secondsLimit_ && app.time().realtimeSinceStartup + 1e-9 >= *secondsLimit_) return false;
-  const auto started = std::chrono::steady_clock::now();
   if (window_) window_->pollEvents(app);
   app.runFrame(frameSeconds_);
-  if (window_) {
-    window_->endFrame(app);  // screenshots, present, pacing
-  } else if (paced_) {
-    std::this_thread::sleep_until(started + std::chrono::duration<double>(frameSeconds_));
-  }
+  if (window_) window_->endFrame(app);  // screenshots, present, pacing
   return !app.quitRequested();
 }
 

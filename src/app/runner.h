@@ -46,7 +46,6 @@ class Runner {
   double frameSeconds_ = 1.0 / 60.0;
   std::optional<std::int64_t> frameLimit_;
   std::optional<double> secondsLimit_;
-  bool paced_ = false;
   bool finished_ = false;
 };
 
