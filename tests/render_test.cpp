@@ -287,20 +287,21 @@ TEST(RenderCamera, ProjectsWithXToTheRightAndInvertsItsRays) {
 }
 
 TEST(RenderFog, FactorFollowsTheModeAndIsOneWithoutFog) {
-  auto app = std::make_unique<App>();  // starts from the default settings
-  EXPECT_EQ(engine::RenderSettings::fogFactor(1000.0F), 1.0F);
-  engine::RenderSettings::fog = true;
-  engine::RenderSettings::fogStartDistance = 10.0F;
-  engine::RenderSettings::fogEndDistance = 110.0F;
-  EXPECT_EQ(engine::RenderSettings::fogFactor(5.0F), 1.0F);
-  EXPECT_NEAR(engine::RenderSettings::fogFactor(60.0F), 0.5F, 1e-6F);
-  EXPECT_EQ(engine::RenderSettings::fogFactor(200.0F), 0.0F);
-  engine::RenderSettings::fogMode = engine::FogMode::Exponential;
-  engine::RenderSettings::fogDensity = 0.02F;
-  EXPECT_NEAR(engine::RenderSettings::fogFactor(50.0F), std::exp(-1.0F), 1e-6F);
+  auto app = std::make_unique<App>();
+  engine::RenderSettings& look = engine::RenderWorld::of(*app).settings();  // starts from the defaults
+  EXPECT_EQ(look.fogFactor(1000.0F), 1.0F);
+  look.fog = true;
+  look.fogStartDistance = 10.0F;
+  look.fogEndDistance = 110.0F;
+  EXPECT_EQ(look.fogFactor(5.0F), 1.0F);
+  EXPECT_NEAR(look.fogFactor(60.0F), 0.5F, 1e-6F);
+  EXPECT_EQ(look.fogFactor(200.0F), 0.0F);
+  look.fogMode = engine::FogMode::Exponential;
+  look.fogDensity = 0.02F;
+  EXPECT_NEAR(look.fogFactor(50.0F), std::exp(-1.0F), 1e-6F);
   app.reset();
   App next;
-  EXPECT_FALSE(engine::RenderSettings::fog) << "a new app starts from the defaults";
+  EXPECT_FALSE(engine::RenderWorld::of(next).settings().fog) << "a new app starts from the defaults";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -409,10 +410,11 @@ TEST(RenderGl, SandboxShowsItsSkyBothCoinsApartAndItsLabelText) {
   ASSERT_NE(cam, nullptr);
 
   // Sky: the theme's sky material, as seen along that pixel's ray.
-  ASSERT_NE(engine::RenderSettings::skybox, nullptr);
+  const engine::RenderSettings& look = s.app->system<engine::RenderWorld>()->settings();
+  ASSERT_NE(look.skybox, nullptr);
   for (const glm::ivec2 p : {glm::ivec2(1100, 714), glm::ivec2(700, 640), glm::ivec2(30, 560)}) {
     const engine::Ray ray = cam->screenPointToRay(glm::vec2(p) + 0.5F, s.screen());
-    const glm::ivec3 want(glm::round(glm::vec3(engine::skyColorFor(*engine::RenderSettings::skybox, ray.direction)) * 255.0F));
+    const glm::ivec3 want(glm::round(glm::vec3(engine::skyColorFor(*look.skybox, ray.direction)) * 255.0F));
     const glm::ivec3 got = pic.at(p.x, p.y);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], 3) << "sky at " << p.x << "," << p.y << " channel " << k;
   }

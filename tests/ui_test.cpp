@@ -12,13 +12,13 @@
 
 #include "engine/app.h"
 #include "engine/log.h"
-#include "engine/render/render_world.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_builder.h"
+#include "engine/ui/ui_system.h"
 
 namespace ui_test {
 namespace {

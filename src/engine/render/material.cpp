@@ -6,36 +6,16 @@ namespace engine {
 
 Material::Material() : id_(newAssetId()) {}
 
-Material::Material(Shader shaderKind, Color baseColor, std::string materialName)
-    : name(std::move(materialName)), shader(shaderKind), color(baseColor), id_(newAssetId()) {}
+Material::Material(Shader shaderKind, Color baseColor, std::string materialName) : id_(newAssetId()) {
+  name = std::move(materialName);
+  shader = shaderKind;
+  color = baseColor;
+}
 
-Material::Material(const Material& other)
-    : name(other.name),
-      shader(other.shader),
-      color(other.color),
-      tintColor(other.tintColor),
-      emission(other.emission),
-      mainTexture(other.mainTexture),
-      mainTextureScale(other.mainTextureScale),
-      mainTextureOffset(other.mainTextureOffset),
-      horizonColor(other.horizonColor),
-      skyExponent(other.skyExponent),
-      id_(newAssetId()) {}
+Material::Material(const Material& other) : MaterialValues(other), id_(newAssetId()) {}
 
 Material& Material::operator=(const Material& other) {
-  if (this == &other) return *this;
-  const std::uint64_t keep = id_;
-  name = other.name;
-  shader = other.shader;
-  color = other.color;
-  tintColor = other.tintColor;
-  emission = other.emission;
-  mainTexture = other.mainTexture;
-  mainTextureScale = other.mainTextureScale;
-  mainTextureOffset = other.mainTextureOffset;
-  horizonColor = other.horizonColor;
-  skyExponent = other.skyExponent;
-  id_ = keep;
+  MaterialValues::operator=(other);
   return *this;
 }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/app.h"
-#include "engine/render/live_registry.h"
+#include "engine/render/render_world.h"
 
 namespace engine {
 namespace {
@@ -28,37 +28,13 @@ std::uint32_t nextSeed() {
 }
 }  // namespace
 
-ParticleSystem::ParticleSystem(const ParticleSystem& other)
-    : ComponentOf<ParticleSystem>(other),
-      duration(other.duration),
-      loop(other.loop),
-      playOnAwake(other.playOnAwake),
-      startLifetime(other.startLifetime),
-      startSpeed(other.startSpeed),
-      startSize(other.startSize),
-      startColor(other.startColor),
-      gravityModifier(other.gravityModifier),
-      drag(other.drag),
-      simulationSpace(other.simulationSpace),
-      maxParticles(other.maxParticles),
-      stopAction(other.stopAction),
-      seed(other.seed),
-      rateOverTime(other.rateOverTime),
-      bursts(other.bursts),
-      shape(other.shape),
-      shapeRadius(other.shapeRadius),
-      shapeAngle(other.shapeAngle),
-      shapeBoxSize(other.shapeBoxSize),
-      colorOverLifetimeEnd(other.colorOverLifetimeEnd),
-      sizeOverLifetimeEnd(other.sizeOverLifetimeEnd) {}
-
 void ParticleSystem::onCreate() {
   rng_ = seed != 0 ? seed : nextSeed();
   particles_.reserve(static_cast<std::size_t>(std::max(maxParticles, 0)));
 }
 
 void ParticleSystem::onEnable() {
-  addLive(liveRegistry().particleSystems, this);
+  if (RenderWorld* w = RenderWorld::find()) addLive(w->live().particleSystems, this);
   if (playOnAwake) {
     particles_.clear();
     playing_ = false;
@@ -66,7 +42,9 @@ void ParticleSystem::onEnable() {
   }
 }
 
-void ParticleSystem::onDisable() { removeLive(liveRegistry().particleSystems, this); }
+void ParticleSystem::onDisable() {
+  if (RenderWorld* w = RenderWorld::find()) removeLive(w->live().particleSystems, this);
+}
 
 void ParticleSystem::play() {
   if (playing_) return;

@@ -27,6 +27,7 @@ struct ValueRange {
   ValueRange(float value) : min(value), max(value) {}  // NOLINT: implicit, as in `lifetime = 0.4F`
   ValueRange(float lo, float hi) : min(lo), max(hi) {}
   float constant() const { return max; }
+  bool operator==(const ValueRange&) const = default;
 };
 
 enum class ParticleShape : std::uint8_t { Point, Sphere, Hemisphere, Cone, Box, Circle };
@@ -36,6 +37,7 @@ enum class StopAction : std::uint8_t { None, Destroy, Disable };
 struct ParticleBurst {
   float time = 0.0F;  // seconds into the system's duration
   int count = 10;
+  bool operator==(const ParticleBurst&) const = default;
 };
 
 struct Particle {
@@ -47,11 +49,9 @@ struct Particle {
   float lifetime = 1.0F;
 };
 
-class ParticleSystem : public ComponentOf<ParticleSystem> {
- public:
-  ParticleSystem() = default;
-  ParticleSystem(const ParticleSystem& other);  // a copy starts with no particles
-
+// A particle system's editor values; a copy of the system takes them whole and starts with no
+// particles, stopped.
+struct ParticleSystemValues {
   // ---- main ----
   float duration = 1.0F;
   bool loop = true;
@@ -80,6 +80,15 @@ class ParticleSystem : public ComponentOf<ParticleSystem> {
   // ---- over lifetime (multipliers from 1 at birth to these at death) ----
   Color colorOverLifetimeEnd{1.0F};
   float sizeOverLifetimeEnd = 1.0F;
+
+  bool operator==(const ParticleSystemValues&) const = default;
+};
+
+class ParticleSystem : public ComponentOf<ParticleSystem>, public ParticleSystemValues {
+ public:
+  ParticleSystem() = default;
+  // The values whole; the particles and the play state start afresh.
+  ParticleSystem(const ParticleSystem& other) : ComponentOf<ParticleSystem>(other), ParticleSystemValues(other) {}
 
   // ---- control ----
   void play();

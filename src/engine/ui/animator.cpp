@@ -90,8 +90,6 @@ int AnimatorController::triggerIndex(std::string_view name) const {
 // ---------------------------------------------------------------------------------------------
 // Animator
 
-Animator::Animator(const Animator& other) : ComponentOf<Animator>(other), controller(other.controller), speed(other.speed) {}
-
 int Animator::triggerOf(std::string_view name, bool warn) {
   const int i = controller ? controller->triggerIndex(name) : -1;
   if (i < 0 && warn && std::find(warned_.begin(), warned_.end(), name) == warned_.end()) {

@@ -112,14 +112,19 @@ class AnimatorController {
   std::vector<AnimatorTransition> transitions_;
 };
 
-class Animator : public ComponentOf<Animator> {
- public:
-  Animator() = default;
-  explicit Animator(std::shared_ptr<const AnimatorController> c) : controller(std::move(c)) {}
-  Animator(const Animator& other);  // a copy starts afresh in the default state
-
+// An animator's editor values; a copy takes them whole and starts afresh in the default state.
+struct AnimatorValues {
   std::shared_ptr<const AnimatorController> controller;
   float speed = 1.0F;
+
+  bool operator==(const AnimatorValues&) const = default;
+};
+
+class Animator : public ComponentOf<Animator>, public AnimatorValues {
+ public:
+  Animator() = default;
+  explicit Animator(std::shared_ptr<const AnimatorController> c) { controller = std::move(c); }
+  Animator(const Animator& other) : ComponentOf<Animator>(other), AnimatorValues(other) {}
 
   // Unknown names are logged once per animator and otherwise ignored.
   void setTrigger(std::string_view name);

@@ -7,14 +7,6 @@
 
 namespace engine {
 
-RectTransform::RectTransform(const RectTransform& other)
-    : ComponentOf<RectTransform>(other),
-      anchorMin(other.anchorMin),
-      anchorMax(other.anchorMax),
-      pivot(other.pivot),
-      anchoredPosition(other.anchoredPosition),
-      sizeDelta(other.sizeDelta) {}
-
 RectTransform& RectTransform::place(glm::vec2 anchor, glm::vec2 position, glm::vec2 size, glm::vec2 pivotPoint) {
   anchorMin = anchorMax = anchor;
   anchoredPosition = position;

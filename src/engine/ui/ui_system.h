@@ -1,0 +1,83 @@
+#pragma once
+// The UI of an app: its live canvases and buttons, the presses in progress, and the draw list
+// that both the drawing and the clicks read (see ui_draw_list.h). It is the render world's
+// screen overlay: when there is a backend, it lays the canvases out each frame and builds the
+// list with the labels' pictures just before the backend draws. Clicks build the same list
+// without pictures at the moment they are tested.
+//
+// installPresentation(app) adds it with the render world; UI components of an app without it
+// still lay themselves out but take no clicks and are not drawn.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/app.h"
+#include "engine/handle.h"
+#include "engine/render/render_world.h"
+#include "engine/ui/text_cache.h"
+#include "engine/ui/ui_draw_list.h"
+
+namespace engine {
+
+class Button;
+class Canvas;
+class GameObject;
+
+class UiSystem final : public System, public ScreenOverlay {
+ public:
+  // The current app's UI; null when there is no app or it has none.
+  static UiSystem* find();
+
+  // Live lists, in the order the components became live; canvases and buttons keep them.
+  const std::vector<Canvas*>& canvases() const { return canvases_; }
+  const std::vector<Button*>& buttons() const { return buttons_; }
+  void canvasLive(Canvas& canvas, bool live);
+  void buttonLive(Button& button, bool live);
+
+  // Once a frame (the first canvas's frame entry): lays every canvas out and turns this frame's
+  // mouse and touch presses and releases into clicks.
+  void processPointers(App& app);
+  // The topmost graphic's object at this screen point, or null.
+  GameObject* graphicAt(glm::vec2 pixel);
+  // The button a press at this point reaches: on the topmost graphic's object or an ancestor
+  // below its canvas; null when none (or a graphic of no button lies on top).
+  Button* buttonAt(glm::vec2 pixel);
+  // A pointer went down on this button and has not been released.
+  bool isHeld(const Button* button) const;
+  // Clicks the first live, interactable button whose object has this name.
+  bool clickByName(std::string_view objectName);
+
+  // The latest list built, for drawing or for a click; valid until the next build.
+  const UiDrawList& drawList() const { return list_; }
+  const TextCache& texts() const { return texts_; }
+
+  const ScreenDrawList& screenDrawList() override;
+  void releaseUnused() override;
+
+ private:
+  struct Press {
+    int pointer = 0;  // -1 the mouse, else a finger
+    Ref<Button> button;
+  };
+  void sortCanvases();
+  void pressAt(int pointer, glm::vec2 p);
+  void releaseAt(int pointer, glm::vec2 p, bool cancelled);
+
+  std::vector<Canvas*> canvases_;
+  std::vector<Button*> buttons_;
+  std::vector<Press> presses_;
+  std::uint64_t lastPointerFrame_ = 0;
+  std::vector<Canvas*> drawingOrder_;
+  std::vector<UiTint> tints_;
+  UiDrawList list_;
+  TextCache texts_;
+};
+
+// Adds the render world and the UI system (once) and lets the app's click-by-name reach UI
+// buttons: the one call an app needs for drawing and UI clicks. Returns the render world, which
+// stays valid as long as the app.
+RenderWorld& installPresentation(App& app);
+
+}  // namespace engine
