@@ -1,22 +1,13 @@
 #include "engine/render/material.h"
 
-#include "engine/render/asset_id.h"
-
 namespace engine {
 
-Material::Material() : id_(newAssetId()) {}
+Material::Material() = default;
 
-Material::Material(Shader shaderKind, Color baseColor, std::string materialName) : id_(newAssetId()) {
+Material::Material(Shader shaderKind, Color baseColor, std::string materialName) {
   name = std::move(materialName);
   shader = shaderKind;
   color = baseColor;
-}
-
-Material::Material(const Material& other) : MaterialValues(other), id_(newAssetId()) {}
-
-Material& Material::operator=(const Material& other) {
-  MaterialValues::operator=(other);
-  return *this;
 }
 
 std::shared_ptr<Material> Material::create(Shader shaderKind, Color baseColor, std::string materialName) {

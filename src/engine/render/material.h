@@ -22,6 +22,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/render/asset_id.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -52,8 +53,8 @@ class Material : public MaterialValues {
   explicit Material(Shader shaderKind, Color baseColor = Color(1.0F), std::string materialName = {});
   // A copy is a new material (its own id) with the same values; assigning takes the values and
   // keeps the id.
-  Material(const Material& other);
-  Material& operator=(const Material& other);
+  Material(const Material&) = default;
+  Material& operator=(const Material&) = default;
   static std::shared_ptr<Material> create(Shader shaderKind, Color baseColor = Color(1.0F), std::string materialName = {});
 
   // Colours by the names scene data uses ("_Color", "_TintColor", "_EmissionColor"); an unknown
@@ -62,10 +63,10 @@ class Material : public MaterialValues {
   void setColor(std::string_view property, Color value);
 
   bool isTransparent() const { return shader == Shader::Transparent || shader == Shader::Additive || shader == Shader::Particle; }
-  std::uint64_t id() const { return id_; }
+  std::uint64_t id() const { return identity_.id(); }
 
  private:
-  std::uint64_t id_;
+  AssetIdentity identity_;
 };
 
 }  // namespace engine

@@ -87,22 +87,21 @@ struct ParticleSystemValues {
 class ParticleSystem : public ComponentOf<ParticleSystem>, public ParticleSystemValues {
  public:
   ParticleSystem() = default;
-  // The values whole; the particles and the play state start afresh.
-  ParticleSystem(const ParticleSystem& other) : ComponentOf<ParticleSystem>(other), ParticleSystemValues(other) {}
+  ParticleSystem(const ParticleSystem&) = default;  // the values; the copy's play state starts afresh
 
   // ---- control ----
   void play();
   void stop(bool clear = false);
   void clear();
   void emit(int count);
-  bool isPlaying() const { return playing_; }
-  bool isEmitting() const { return emitting_; }
-  bool isAlive() const { return playing_ || !particles_.empty(); }
-  int particleCount() const { return static_cast<int>(particles_.size()); }
-  float time() const { return time_; }
+  bool isPlaying() const { return state_.playing; }
+  bool isEmitting() const { return state_.emitting; }
+  bool isAlive() const { return state_.playing || !state_.particles.empty(); }
+  int particleCount() const { return static_cast<int>(state_.particles.size()); }
+  float time() const { return state_.time; }
   // Advances the simulation; the app calls it after every frame's entries (on game time).
   void simulate(float dt);
-  const std::vector<Particle>& particles() const { return particles_; }
+  const std::vector<Particle>& particles() const { return state_.particles; }
 
   void onCreate() override;
   void onEnable() override;
@@ -114,14 +113,21 @@ class ParticleSystem : public ComponentOf<ParticleSystem>, public ParticleSystem
   glm::vec3 spawnPosition(glm::vec3& direction);
   void spawn(int count);
 
-  std::vector<Particle> particles_;
-  bool playing_ = false;
-  bool emitting_ = false;
-  bool stopPending_ = false;  // the stop action waits for the last particle
-  float time_ = 0.0F;
-  float emitCarry_ = 0.0F;
-  std::size_t nextBurst_ = 0;
-  std::uint32_t rng_ = 0;
+  // What a running system has: a copy starts stopped, with no particles.
+  struct PlayState {
+    std::vector<Particle> particles;
+    bool playing = false;
+    bool emitting = false;
+    bool stopPending = false;  // the stop action waits for the last particle
+    float time = 0.0F;
+    float emitCarry = 0.0F;
+    std::size_t nextBurst = 0;
+    std::uint32_t rng = 0;
+    PlayState() = default;
+    PlayState(const PlayState&) : PlayState() {}
+    PlayState& operator=(const PlayState&) = delete;
+  };
+  PlayState state_;
 };
 
 enum class ParticleRenderMode : std::uint8_t { Billboard, Stretch };

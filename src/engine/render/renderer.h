@@ -41,6 +41,8 @@ class MaterialSlot {
 struct RendererValues {
   // Among transparent things at the same distance, higher orders draw later (on top).
   int sortingOrder = 0;
+
+  bool operator==(const RendererValues&) const = default;
 };
 
 class Renderer : public Component, public RendererValues {

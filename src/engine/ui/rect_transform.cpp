@@ -48,11 +48,11 @@ void RectTransform::applyLayout() {
   const glm::vec2 reference = aMin + (aMax - aMin) * pivot;
   Transform& t = transform();
   const glm::vec3 current = t.localPosition();
-  if (hasWritten_ && current != written_) anchoredPosition = glm::vec2(current) - reference;
+  if (written_.any && current != written_.position) anchoredPosition = glm::vec2(current) - reference;
   const glm::vec3 target(reference + anchoredPosition, current.z);
   if (target != current) t.setLocalPosition(target);
-  written_ = target;
-  hasWritten_ = true;
+  written_.position = target;
+  written_.any = true;
 }
 
 void RectTransform::screenCorners(glm::vec2 out[4]) const {

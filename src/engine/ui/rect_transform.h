@@ -15,7 +15,7 @@
 
 namespace engine {
 
-// A rectangle's editor values; a copy takes them whole (and lays itself out afresh).
+// A rectangle's editor values; a copy takes them whole.
 struct RectTransformValues {
   glm::vec2 anchorMin{0.5F};
   glm::vec2 anchorMax{0.5F};
@@ -29,7 +29,7 @@ struct RectTransformValues {
 class RectTransform : public ComponentOf<RectTransform>, public RectTransformValues {
  public:
   RectTransform() = default;
-  RectTransform(const RectTransform& other) : ComponentOf<RectTransform>(other), RectTransformValues(other) {}
+  RectTransform(const RectTransform&) = default;  // the values; the copy lays itself out afresh
 
   // Anchors, pivot and size in one call, for scene builders.
   RectTransform& place(glm::vec2 anchor, glm::vec2 position, glm::vec2 size, glm::vec2 pivotPoint = glm::vec2(0.5F));
@@ -50,8 +50,16 @@ class RectTransform : public ComponentOf<RectTransform>, public RectTransformVal
   void onEnable() override;
 
  private:
-  glm::vec3 written_{0.0F};
-  bool hasWritten_ = false;
+  // The local position the last layout wrote, to tell a move through the transform from it; a
+  // copy has written nothing yet.
+  struct Written {
+    glm::vec3 position{0.0F};
+    bool any = false;
+    Written() = default;
+    Written(const Written&) : Written() {}
+    Written& operator=(const Written&) = delete;
+  };
+  Written written_;
 };
 
 // Lays out every rectangle in the subtree below (and including) `root`, parents first.
