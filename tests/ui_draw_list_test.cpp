@@ -406,7 +406,7 @@ TEST(UiDrawListClicks, AClickLandsOnExactlyWhatIsDrawnOnTop) {
   engine::UiSystem* ui = engine::UiSystem::find();
   ASSERT_NE(ui, nullptr);
   ui->screenDrawList();
-  const UiDrawList drawn = ui->drawList();  // clicks build their own list again
+  const UiDrawList& drawn = ui->drawList();
   std::map<std::string, int> seen;
   for (float y = 0.5F; y < 720.0F; y += 6.0F) {
     for (float x = 0.5F; x < 1280.0F; x += 6.0F) {

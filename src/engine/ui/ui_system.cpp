@@ -44,21 +44,22 @@ const ScreenDrawList& UiSystem::screenDrawList() {
     if (const Graphic* g = b->target()) tints_.push_back({g, b->tint()});
   }
   for (Canvas* c : drawingOrder_) c->layout();
-  list_.build(drawingOrder_, tints_, &texts_);
+  drawn_.build(drawingOrder_, tints_, &texts_);
   texts_.endFrame();
-  return list_.screen();
+  return drawn_.screen();
 }
 
 void UiSystem::releaseUnused() {
-  // The list points at pictures that may go now.
-  list_.clear();
+  // The lists point at pictures that may go now.
+  drawn_.clear();
+  clicks_.clear();
   texts_.releaseUnused();
 }
 
 GameObject* UiSystem::graphicAt(glm::vec2 pixel) {
   sortCanvases();
-  list_.build(drawingOrder_, {}, nullptr);
-  const UiNode* node = list_.hit(pixel);
+  clicks_.build(drawingOrder_, {}, nullptr);
+  const UiNode* node = clicks_.hit(pixel);
   return node ? node->object.get() : nullptr;
 }
 

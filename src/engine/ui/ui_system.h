@@ -30,16 +30,11 @@ class UiSystem final : public System, public ScreenOverlay {
   // The current app's UI; null when there is no app or it has none.
   static UiSystem* find();
 
-  // Live lists, in the order the components became live; canvases and buttons keep them.
+  // Live canvases and buttons (active object, enabled component), in the order they became so.
   const std::vector<Canvas*>& canvases() const { return canvases_; }
   const std::vector<Button*>& buttons() const { return buttons_; }
-  void canvasLive(Canvas& canvas, bool live);
-  void buttonLive(Button& button, bool live);
 
-  // Once a frame (the first canvas's frame entry): lays every canvas out and turns this frame's
-  // mouse and touch presses and releases into clicks.
-  void processPointers(App& app);
-  // The topmost graphic's object at this screen point, or null.
+  // The topmost graphic's object at this screen point, as laid out now, or null.
   GameObject* graphicAt(glm::vec2 pixel);
   // The button a press at this point reaches: on the topmost graphic's object or an ancestor
   // below its canvas; null when none (or a graphic of no button lies on top).
@@ -49,18 +44,26 @@ class UiSystem final : public System, public ScreenOverlay {
   // Clicks the first live, interactable button whose object has this name.
   bool clickByName(std::string_view objectName);
 
-  // The latest list built, for drawing or for a click; valid until the next build.
-  const UiDrawList& drawList() const { return list_; }
+  // What the latest drawn frame drew (empty when nothing draws); valid until the next frame.
+  const UiDrawList& drawList() const { return drawn_; }
   const TextCache& texts() const { return texts_; }
 
   const ScreenDrawList& screenDrawList() override;
   void releaseUnused() override;
 
  private:
+  friend class Button;
+  friend class Canvas;
+
   struct Press {
     int pointer = 0;  // -1 the mouse, else a finger
     Ref<Button> button;
   };
+  void canvasLive(Canvas& canvas, bool live);
+  void buttonLive(Button& button, bool live);
+  // Once a frame (the first canvas's frame entry): lays every canvas out and turns this frame's
+  // mouse and touch presses and releases into clicks.
+  void processPointers(App& app);
   void sortCanvases();
   void pressAt(int pointer, glm::vec2 p);
   void releaseAt(int pointer, glm::vec2 p, bool cancelled);
@@ -71,7 +74,8 @@ class UiSystem final : public System, public ScreenOverlay {
   std::uint64_t lastPointerFrame_ = 0;
   std::vector<Canvas*> drawingOrder_;
   std::vector<UiTint> tints_;
-  UiDrawList list_;
+  UiDrawList drawn_;
+  UiDrawList clicks_;  // built the same way at each press or release, without label pictures
   TextCache texts_;
 };
 
