@@ -8,9 +8,9 @@
 // colour or texture changes only this object. Cloning an object whose renderer has its own copy
 // gives the clone a separate copy.
 //
-// Editor values sit in value structs (RendererValues here, the mesh, sprite and particle
-// renderers' own fields in their classes) that copies take whole; the material slot copies
-// itself, so no copy constructor lists fields by hand.
+// Copies (pooled clones) take every editor value by the default copy: RendererValues and each
+// kind's own fields; the material slot copies an own material itself. No copy constructor lists
+// fields by hand, so a field added later is never left behind.
 #include <memory>
 
 #include "engine/component.h"

@@ -1,9 +1,9 @@
 #pragma once
-// The UI of an app: its live canvases and buttons, the presses in progress, and the draw list
-// that both the drawing and the clicks read (see ui_draw_list.h). It is the render world's
-// screen overlay: when there is a backend, it lays the canvases out each frame and builds the
-// list with the labels' pictures just before the backend draws. Clicks build the same list
-// without pictures at the moment they are tested.
+// The UI of an app: its live canvases and buttons, the presses in progress, and the draw lists
+// (see ui_draw_list.h). It is the render world's screen overlay: when there is a backend, it
+// lays the canvases out each frame and builds the drawn list, label pictures included, just
+// before the backend draws. A press or release is tested against a list built the same way at
+// that moment (without pictures), so a click always meets the layout that is drawn.
 //
 // installPresentation(app) adds it with the render world; UI components of an app without it
 // still lay themselves out but take no clicks and are not drawn.
