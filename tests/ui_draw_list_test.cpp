@@ -1,6 +1,8 @@
 // The UI draw list without a display: where images and labels put their quads (aspect fit,
 // fill, nine-slice, label alignment), how masks clip and batches split, and that a click lands on
 // exactly what is drawn on top.
+#include "engine/ui/ui_draw_list.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,7 +20,6 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_builder.h"
-#include "engine/ui/ui_draw_list.h"
 #include "engine/ui/ui_system.h"
 
 namespace ui_draw_list_test {
@@ -87,7 +88,8 @@ std::shared_ptr<engine::Sprite> spriteOf(int w, int h, glm::vec4 rect, glm::vec4
 std::vector<engine::Canvas*> laidOutCanvases(App& app) {
   std::vector<engine::Canvas*> canvases;
   app.findObjectsOfType(canvases);
-  std::stable_sort(canvases.begin(), canvases.end(), [](const engine::Canvas* a, const engine::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const engine::Canvas* a, const engine::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   for (engine::Canvas* c : canvases) c->layout();
   return canvases;
 }
@@ -128,9 +130,13 @@ TEST(UiDrawListLayout, ImagesCoverTheirRectangleAsTheirTypeSays) {
   // 30 wide: both 20-pixel borders shrink to 15 and the middle column vanishes.
   const float narrowXs[4] = {625, 640, 640, 655};
   const std::vector<Case> cases = {
-      {"no sprite: one white quad", [](engine::Image&, engine::RectTransform&) {}, {{{540, 310}, {740, 410}, {0, 0}, {1, 1}}}},
+      {"no sprite: one white quad",
+       [](engine::Image&, engine::RectTransform&) {},
+       {{{540, 310}, {740, 410}, {0, 0}, {1, 1}}}},
       {"a sprite shows its part of the texture",
-       [](engine::Image& i, engine::RectTransform&) { i.sprite = spriteOf(128, 64, {32, 16, 64, 32}); },
+       [](engine::Image& i, engine::RectTransform&) {
+         i.sprite = spriteOf(128, 64, {32, 16, 64, 32});
+       },
        {{{540, 310}, {740, 410}, {0.25F, 0.25F}, {0.75F, 0.75F}}}},
       {"preserveAspect fits a square into the middle",
        [](engine::Image& i, engine::RectTransform&) {
@@ -166,7 +172,8 @@ TEST(UiDrawListLayout, ImagesCoverTheirRectangleAsTheirTypeSays) {
          i.fillAmount = 0.5F;
        },
        {{{540, 360}, {740, 410}, {0, 0.5F}, {1, 1}}}},
-      {"filled beyond 1 is full", [](engine::Image& i, engine::RectTransform&) {
+      {"filled beyond 1 is full",
+       [](engine::Image& i, engine::RectTransform&) {
          i.type = engine::ImageType::Filled;
          i.fillAmount = 3.0F;
        },
@@ -198,7 +205,8 @@ TEST(UiDrawListLayout, ImagesCoverTheirRectangleAsTheirTypeSays) {
   for (const Case& c : cases) {
     App app;
     engine::Canvas& canvas = engine::makeCanvas(app);
-    engine::Image& image = engine::addUiImage(app, canvas.gameObject(), "Pic", {0.5F, 0.5F}, {0, 0}, {200, 100}, engine::Color(1));
+    engine::Image& image =
+        engine::addUiImage(app, canvas.gameObject(), "Pic", {0.5F, 0.5F}, {0, 0}, {200, 100}, engine::Color(1));
     c.setUp(image, *image.gameObject().getComponent<engine::RectTransform>());
     UiDrawList list;
     list.build(laidOutCanvases(app), {}, nullptr);
@@ -239,8 +247,8 @@ TEST(UiDrawListLayout, LabelsSitByTheirAlignmentOnWholePixelsAtTheSizeTheyShow) 
   for (const Case& c : cases) {
     App app;
     engine::Canvas& canvas = engine::makeCanvas(app);
-    engine::Label& label = engine::addUiLabel(app, canvas.gameObject(), "Text", {0.5F, 0.5F}, {0.3F, 0.7F}, {300, 100}, "Hi", 32,
-                                              engine::Color(1), c.anchor);
+    engine::Label& label = engine::addUiLabel(app, canvas.gameObject(), "Text", {0.5F, 0.5F}, {0.3F, 0.7F}, {300, 100},
+                                              "Hi", 32, engine::Color(1), c.anchor);
     FakeTexts texts;
     UiDrawList list;
     list.build(laidOutCanvases(app), {}, &texts);
@@ -253,7 +261,8 @@ TEST(UiDrawListLayout, LabelsSitByTheirAlignmentOnWholePixelsAtTheSizeTheyShow) 
     ASSERT_NE(node, nullptr) << what;
     expectQuads(quadsOf(list, *node), {{{c.x, c.y}, {c.x + 17, c.y + 35}, {0, 0}, {1, 1}}}, what);
     ASSERT_EQ(list.screen().batches.size(), 1U) << what;
-    EXPECT_EQ(list.screen().batches[0].texture, texts.pictures[0].get()) << what << ": the quad samples the text's picture";
+    EXPECT_EQ(list.screen().batches[0].texture, texts.pictures[0].get())
+        << what << ": the quad samples the text's picture";
     (void)label;
   }
 }
@@ -268,17 +277,30 @@ TEST(UiDrawListLayout, LabelsRasteriseAtScreenSizeAndDrawNothingWhenThereIsNothi
     int wrapWidth;
   };
   const std::vector<Case> cases = {
-      {"a window twice the reference size doubles the pixel size and the wrap", {2560, 1440}, [](engine::Label&) {}, true, 64, 600},
+      {"a window twice the reference size doubles the pixel size and the wrap",
+       {2560, 1440},
+       [](engine::Label&) {},
+       true,
+       64,
+       600},
       {"without wrap lines break only at newlines", {1280, 720}, [](engine::Label& l) { l.wrap = false; }, true, 32, 0},
       {"empty text", {1280, 720}, [](engine::Label& l) { l.text.clear(); }, false, 0, 0},
       {"invisible", {1280, 720}, [](engine::Label& l) { l.color.a = 0.0F; }, false, 0, 0},
-      {"squashed flat", {1280, 720}, [](engine::Label& l) { l.transform().setLocalScale({1.0F, 0.0F, 1.0F}); }, false, 0, 0},
+      {"squashed flat",
+       {1280, 720},
+       [](engine::Label& l) {
+         l.transform().setLocalScale({1.0F, 0.0F, 1.0F});
+       },
+       false,
+       0,
+       0},
   };
   for (const Case& c : cases) {
     App app;
     app.input().setScreenSize(c.screen);
     engine::Canvas& canvas = engine::makeCanvas(app);
-    engine::Label& label = engine::addUiLabel(app, canvas.gameObject(), "Text", {0.5F, 0.5F}, {0, 0}, {300, 100}, "Hello", 32);
+    engine::Label& label =
+        engine::addUiLabel(app, canvas.gameObject(), "Text", {0.5F, 0.5F}, {0, 0}, {300, 100}, "Hello", 32);
     c.setUp(label);
     FakeTexts texts;
     UiDrawList list;
@@ -296,7 +318,8 @@ TEST(UiDrawListLayout, LabelsRasteriseAtScreenSizeAndDrawNothingWhenThereIsNothi
     EXPECT_EQ(texts.keys[0].wrapWidth, c.wrapWidth) << c.what;
     const std::vector<Quad> q = quadsOf(list, *node);
     ASSERT_EQ(q.size(), 1U) << c.what;
-    const glm::vec2 picture(static_cast<float>(texts.pictures[0]->width()), static_cast<float>(texts.pictures[0]->height()));
+    const glm::vec2 picture(static_cast<float>(texts.pictures[0]->width()),
+                            static_cast<float>(texts.pictures[0]->height()));
     EXPECT_NEAR(q[0].max.x - q[0].min.x, picture.x, 1e-3F) << c.what << ": one picture pixel per screen pixel";
     EXPECT_NEAR(q[0].max.y - q[0].min.y, picture.y, 1e-3F) << c.what;
   }
@@ -341,7 +364,10 @@ TEST(UiDrawListClip, MasksClipTheirSubtreeAndBatchesSplitOnTextureOrClip) {
     bool clipped;
     std::uint32_t quads;
   };
-  const Batch want[] = {{nullptr, false, 2}, {art->texture.get(), false, 1}, {art->texture.get(), true, 1}, {art->texture.get(), false, 1}};
+  const Batch want[] = {{nullptr, false, 2},
+                        {art->texture.get(), false, 1},
+                        {art->texture.get(), true, 1},
+                        {art->texture.get(), false, 1}};
   const auto& batches = list.screen().batches;
   ASSERT_EQ(batches.size(), std::size(want));
   std::uint32_t next = 0;
@@ -361,7 +387,9 @@ TEST(UiDrawListClip, MasksClipTheirSubtreeAndBatchesSplitOnTextureOrClip) {
 // Clicks
 
 bool insideTriangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 p) {
-  const auto side = [](glm::vec2 u, glm::vec2 v, glm::vec2 q) { return (v.x - u.x) * (q.y - u.y) - (v.y - u.y) * (q.x - u.x); };
+  const auto side = [](glm::vec2 u, glm::vec2 v, glm::vec2 q) {
+    return (v.x - u.x) * (q.y - u.y) - (v.y - u.y) * (q.x - u.x);
+  };
   const float d1 = side(a, b, p);
   const float d2 = side(b, c, p);
   const float d3 = side(c, a, p);
@@ -389,7 +417,8 @@ TEST(UiDrawListClicks, AClickLandsOnExactlyWhatIsDrawnOnTop) {
   engine::Canvas& main = engine::makeCanvas(app, "Main");
   engine::Canvas& later = engine::makeCanvas(app, "Later");  // same order as Main, made after it: on top of it
   const engine::Color c(1.0F, 1.0F, 1.0F, 0.5F);
-  GameObject& back = engine::addUiImage(app, main.gameObject(), "Back", {0.5F, 0.5F}, {0, 0}, {600, 400}, c).gameObject();
+  GameObject& back =
+      engine::addUiImage(app, main.gameObject(), "Back", {0.5F, 0.5F}, {0, 0}, {600, 400}, c).gameObject();
   GameObject& panel = engine::addUiImage(app, back, "Panel", {0.5F, 0.5F}, {-100, 50}, {300, 200}, c).gameObject();
   GameObject& badge = engine::addUiImage(app, panel, "Badge", {1.0F, 1.0F}, {0, 0}, {80, 80}, c).gameObject();
   badge.transform().setLocalEulerAngles({0.0F, 0.0F, 30.0F});
@@ -418,7 +447,8 @@ TEST(UiDrawListClicks, AClickLandsOnExactlyWhatIsDrawnOnTop) {
     }
   }
   // Each piece of the fixture is on top somewhere, so every rule above was tested.
-  for (const char* name : {"Back", "Panel", "Badge", "Over", "Peek", "Top", "Beside", ""}) EXPECT_GT(seen[name], 0) << name;
+  for (const char* name : {"Back", "Panel", "Badge", "Over", "Peek", "Top", "Beside", ""})
+    EXPECT_GT(seen[name], 0) << name;
   EXPECT_EQ(seen.count("Glass"), 0U) << "a graphic that lets clicks through never takes one";
 }
 

@@ -3,7 +3,6 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
-
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/camera.h"
@@ -80,13 +79,17 @@ void GlBackend::drawCamera(const FramePacket& frame, const Camera& camera, Frame
   switch (camera.clearFlags) {
     case CameraClear::Skybox:
     case CameraClear::SolidColor: {
-      const Color bg = camera.clearFlags == CameraClear::Skybox && sky ? skyColorFor(*sky, {0, 0, 1}) : camera.backgroundColor;
+      const Color bg =
+          camera.clearFlags == CameraClear::Skybox && sky ? skyColorFor(*sky, {0, 0, 1}) : camera.backgroundColor;
       glClearColor(bg.r, bg.g, bg.b, 1.0F);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       break;
     }
-    case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
-    case CameraClear::Nothing: break;
+    case CameraClear::DepthOnly:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClear::Nothing:
+      break;
   }
   meshPass_.draw(frame, camera, viewProj, programs_, cache_, stats);
   // The sky goes after the meshes, at the far plane, so only pixels left empty are shaded.

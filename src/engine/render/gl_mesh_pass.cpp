@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/game_object.h"
@@ -32,13 +31,16 @@ struct Frustum {
 
 MeshShading shadingOf(Shader shader) {
   switch (shader) {
-    case Shader::Coin: return MeshShading::Coin;
+    case Shader::Coin:
+      return MeshShading::Coin;
     case Shader::Unlit:
     case Shader::Additive:
     case Shader::Particle:
-    case Shader::Sky: return MeshShading::Unlit;
+    case Shader::Sky:
+      return MeshShading::Unlit;
     case Shader::Lit:
-    case Shader::Transparent: return MeshShading::Lit;
+    case Shader::Transparent:
+      return MeshShading::Lit;
   }
   return MeshShading::Lit;
 }
@@ -54,8 +56,8 @@ void GlMeshPass::init() { glGenBuffers(1, &instanceBuffer_); }
 
 GlMeshPass::~GlMeshPass() { glDeleteBuffers(1, &instanceBuffer_); }
 
-void GlMeshPass::draw(const FramePacket& frame, const Camera& camera, const glm::mat4& viewProj, const GlPrograms& programs,
-                      GlResourceCache& cache, FrameStats& stats) {
+void GlMeshPass::draw(const FramePacket& frame, const Camera& camera, const glm::mat4& viewProj,
+                      const GlPrograms& programs, GlResourceCache& cache, FrameStats& stats) {
   const Frustum frustum(viewProj);
   const glm::vec3 eye = camera.transform().position();
   opaque_.clear();
@@ -67,7 +69,8 @@ void GlMeshPass::draw(const FramePacket& frame, const Camera& camera, const glm:
     if (!g) continue;
     const glm::mat4 model = o.transform().worldMatrix();
     const glm::vec3 centre(model * glm::vec4(g->center, 1.0F));
-    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
+    const float scale = std::max(
+        {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
     if (!frustum.sees(centre, g->radius * scale)) continue;
     const Material& m = r->sharedMaterial() ? *r->sharedMaterial() : defaultMaterial_;
     DrawItem item;
@@ -101,7 +104,8 @@ void GlMeshPass::draw(const FramePacket& frame, const Camera& camera, const glm:
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   const std::size_t bytes = instanceScratch_.size() * sizeof(Instance);
   if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);  // orphans last frame's
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr,
+               GL_STREAM_DRAW);  // orphans last frame's
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instanceScratch_.data());
 
   glm::vec3 lightDir = glm::normalize(glm::vec3(0.35F, -0.8F, 0.5F));
@@ -145,14 +149,14 @@ void GlMeshPass::draw(const FramePacket& frame, const Camera& camera, const glm:
   glBindVertexArray(0);
 }
 
-void GlMeshPass::drawRuns(const std::vector<DrawItem>& items, std::size_t base, const GlPrograms& programs, int& boundShading,
-                          FrameStats& stats) {
+void GlMeshPass::drawRuns(const std::vector<DrawItem>& items, std::size_t base, const GlPrograms& programs,
+                          int& boundShading, FrameStats& stats) {
   std::size_t i = 0;
   while (i < items.size()) {
     const DrawItem& first = items[i];
     std::size_t j = i + 1;
-    while (j < items.size() && items[j].shading == first.shading && items[j].mesh == first.mesh && items[j].texture == first.texture &&
-           items[j].blend == first.blend) {
+    while (j < items.size() && items[j].shading == first.shading && items[j].mesh == first.mesh &&
+           items[j].texture == first.texture && items[j].blend == first.blend) {
       ++j;
     }
     if (static_cast<int>(first.shading) != boundShading) {
@@ -164,17 +168,20 @@ void GlMeshPass::drawRuns(const std::vector<DrawItem>& items, std::size_t base, 
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const std::size_t offset = (base + i) * sizeof(Instance);
     for (GLuint a = 0; a < 4; ++a) {
-      glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), byteOffset(offset + offsetof(Instance, model) + a * sizeof(glm::vec4)));
+      glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            byteOffset(offset + offsetof(Instance, model) + a * sizeof(glm::vec4)));
     }
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), byteOffset(offset + offsetof(Instance, color)));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), byteOffset(offset + offsetof(Instance, emission)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          byteOffset(offset + offsetof(Instance, emission)));
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), byteOffset(offset + offsetof(Instance, uv)));
     if (first.blend == BlendMode::Additive) {
       glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     } else if (first.blend == BlendMode::Alpha) {
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
-    glDrawElementsInstanced(GL_TRIANGLES, first.mesh->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+    glDrawElementsInstanced(GL_TRIANGLES, first.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(j - i));
     ++stats.drawCalls;
     i = j;
   }

@@ -5,9 +5,8 @@
 #include <epoxy/gl.h>
 
 #include <cstddef>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/render/gl_programs.h"
 #include "engine/render/gl_resource_cache.h"
@@ -44,7 +43,8 @@ class GlMeshPass {
     Instance instance;
   };
 
-  void drawRuns(const std::vector<DrawItem>& items, std::size_t base, const GlPrograms& programs, int& boundShading, FrameStats& stats);
+  void drawRuns(const std::vector<DrawItem>& items, std::size_t base, const GlPrograms& programs, int& boundShading,
+                FrameStats& stats);
 
   GLuint instanceBuffer_ = 0;
   std::size_t instanceCapacity_ = 0;

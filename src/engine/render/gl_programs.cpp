@@ -240,7 +240,8 @@ bool GlPrograms::init(std::string& error) {
   const std::string header = "#version 330 core\n";
   for (int mode = 0; mode < kMeshShadings; ++mode) {
     GlMeshProgram& mp = mesh_[mode];
-    mp.id = linkProgram(header + kFogGlsl + kMeshVs, header + "#define MODE " + std::to_string(mode) + "\n" + kMeshFs, error);
+    mp.id = linkProgram(header + kFogGlsl + kMeshVs, header + "#define MODE " + std::to_string(mode) + "\n" + kMeshFs,
+                        error);
     if (!mp.id) return false;
   }
   quad_.id = linkProgram(header + kFogGlsl + kQuadVs, kQuadFs, error);
@@ -286,7 +287,7 @@ GlPrograms::~GlPrograms() {
 }
 
 void setFogUniforms(GLint fogColor, GLint fog, GLint cameraPos, const RenderSettings& look, glm::vec3 eye) {
-  const float mode = !look.fog                          ? 0.0F
+  const float mode = !look.fog                              ? 0.0F
                      : look.fogMode == FogMode::Linear      ? 1.0F
                      : look.fogMode == FogMode::Exponential ? 2.0F
                                                             : 3.0F;

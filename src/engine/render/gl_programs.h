@@ -5,9 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 #include "engine/render/render_settings.h"
 
@@ -70,6 +69,8 @@ class GlPrograms {
 void setFogUniforms(GLint fogColor, GLint fog, GLint cameraPos, const RenderSettings& look, glm::vec3 eye);
 
 // GL's vertex attribute offsets into the bound buffer.
-inline const void* byteOffset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }  // NOLINT: GL's buffer offsets
+inline const void* byteOffset(std::size_t bytes) {
+  return reinterpret_cast<const void*>(bytes);
+}  // NOLINT: GL's buffer offsets
 
 }  // namespace engine

@@ -1,9 +1,8 @@
 #include "engine/render/gl_quad_pass.h"
 
 #include <algorithm>
-#include <utility>
-
 #include <glm/gtc/type_ptr.hpp>
+#include <utility>
 
 #include "engine/game_object.h"
 #include "engine/render/camera.h"
@@ -13,7 +12,9 @@
 namespace engine {
 namespace {
 
-BlendMode blendOf(const Material* m) { return m && m->shader == Shader::Additive ? BlendMode::Additive : BlendMode::Alpha; }
+BlendMode blendOf(const Material* m) {
+  return m && m->shader == Shader::Additive ? BlendMode::Additive : BlendMode::Alpha;
+}
 
 }  // namespace
 
@@ -45,8 +46,8 @@ void GlQuadPass::push(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::v
   scratch_.push_back({d, {uv.x, uv.w}, color});
 }
 
-void GlQuadPass::draw(const FramePacket& frame, const Camera& camera, const glm::mat4& viewProj, const GlPrograms& programs,
-                      GlResourceCache& cache, FrameStats& stats) {
+void GlQuadPass::draw(const FramePacket& frame, const Camera& camera, const glm::mat4& viewProj,
+                      const GlPrograms& programs, GlResourceCache& cache, FrameStats& stats) {
   scratch_.clear();
   runs_.clear();
   const glm::mat4 view = camera.viewMatrix();
@@ -122,7 +123,8 @@ void GlQuadPass::draw(const FramePacket& frame, const Camera& camera, const glm:
     run.first = static_cast<std::uint32_t>(scratch_.size());
     run.depth = glm::length(glm::vec3(model[3]) - eye);
     const auto at = [&](float x, float y) { return glm::vec3(model * glm::vec4(x, y, 0.0F, 1.0F)); };
-    push(at(lo.x, lo.y), at(hi.x, lo.y), at(hi.x, hi.y), at(lo.x, hi.y), uv, s->color * (m ? m->color * m->tintColor : Color(1.0F)));
+    push(at(lo.x, lo.y), at(hi.x, lo.y), at(hi.x, hi.y), at(lo.x, hi.y), uv,
+         s->color * (m ? m->color * m->tintColor : Color(1.0F)));
     run.count = 6;
     runs_.push_back(run);
   }
@@ -134,7 +136,8 @@ void GlQuadPass::draw(const FramePacket& frame, const Camera& camera, const glm:
     return a.depth > b.depth;
   });
   ordered_.clear();
-  for (const QuadRun& r : runs_) ordered_.insert(ordered_.end(), scratch_.begin() + r.first, scratch_.begin() + r.first + r.count);
+  for (const QuadRun& r : runs_)
+    ordered_.insert(ordered_.end(), scratch_.begin() + r.first, scratch_.begin() + r.first + r.count);
 
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);
@@ -159,7 +162,8 @@ void GlQuadPass::draw(const FramePacket& frame, const Camera& camera, const glm:
     const QuadRun& first = runs_[i];
     std::uint32_t count = first.count;
     std::size_t j = i + 1;
-    while (j < runs_.size() && runs_[j].texture == first.texture && runs_[j].blend == first.blend) count += runs_[j++].count;
+    while (j < runs_.size() && runs_[j].texture == first.texture && runs_[j].blend == first.blend)
+      count += runs_[j++].count;
     glBindTexture(GL_TEXTURE_2D, first.texture);
     const bool additive = first.blend == BlendMode::Additive;
     glUniform1i(qp.additive, additive ? 1 : 0);

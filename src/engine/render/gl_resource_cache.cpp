@@ -14,7 +14,8 @@ std::shared_ptr<Texture> makeSoftDot() {
   t->wrap = TextureWrap::Clamp;
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) {
-      const glm::vec2 p((static_cast<float>(x) + 0.5F) / kSize * 2.0F - 1.0F, (static_cast<float>(y) + 0.5F) / kSize * 2.0F - 1.0F);
+      const glm::vec2 p((static_cast<float>(x) + 0.5F) / kSize * 2.0F - 1.0F,
+                        (static_cast<float>(y) + 0.5F) / kSize * 2.0F - 1.0F);
       const float r = glm::length(p);
       const float a = std::clamp(1.0F - r, 0.0F, 1.0F);
       t->setPixel(x, y, glm::vec4(1.0F, 1.0F, 1.0F, a * a * (3.0F - 2.0F * a)));
@@ -71,9 +72,10 @@ const GpuMesh* GlResourceCache::mesh(const std::shared_ptr<Mesh>& mesh) {
   }
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Vertex)), mesh->vertices.data(), GL_STATIC_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)), mesh->indices.data(),
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Vertex)), mesh->vertices.data(),
                GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)),
+               mesh->indices.data(), GL_STATIC_DRAW);
   glBindVertexArray(0);
   g.indexCount = static_cast<GLsizei>(mesh->indices.size());
   g.version = mesh->version();
@@ -90,7 +92,8 @@ GLuint GlResourceCache::texture(const Texture* texture) {
   if (g.name == 0) glGenTextures(1, &g.name);
   glBindTexture(GL_TEXTURE_2D, g.name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, texture->data().data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               texture->data().data());
   const GLint wrap = texture->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);

@@ -6,10 +6,9 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <unordered_map>
-
-#include <glm/glm.hpp>
 
 #include "engine/render/mesh.h"
 #include "engine/render/texture.h"

@@ -5,7 +5,6 @@
 #include <epoxy/gl.h>
 
 #include <cstddef>
-
 #include <glm/glm.hpp>
 
 #include "engine/render/gl_programs.h"
@@ -23,7 +22,8 @@ class GlUiPass {
   GlUiPass& operator=(const GlUiPass&) = delete;
 
   void init();
-  void draw(const ScreenDrawList& list, glm::ivec2 viewport, const GlPrograms& programs, GlResourceCache& cache, FrameStats& stats);
+  void draw(const ScreenDrawList& list, glm::ivec2 viewport, const GlPrograms& programs, GlResourceCache& cache,
+            FrameStats& stats);
 
  private:
   GLuint vao_ = 0;

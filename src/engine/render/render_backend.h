@@ -2,10 +2,9 @@
 // What a drawing backend is given and what it implements. The render world gathers one frame
 // packet per frame (the live drawables, the cameras in order, the scene's look, the UI's screen
 // list) and hands it over; the backend only submits it.
+#include <glm/glm.hpp>
 #include <memory>
 #include <span>
-
-#include <glm/glm.hpp>
 
 #include "engine/render/live_components.h"
 #include "engine/render/render_settings.h"
@@ -23,7 +22,7 @@ struct FrameStats {
 
 // Everything one frame draws. Pointers and spans are valid for the drawFrame call only.
 struct FramePacket {
-  glm::ivec2 viewport{1};  // pixels, at least 1 x 1
+  glm::ivec2 viewport{1};                  // pixels, at least 1 x 1
   std::span<const Camera* const> cameras;  // in drawing order (depth, lowest first)
   std::span<MeshRenderer* const> meshRenderers;
   std::span<SpriteRenderer* const> spriteRenderers;

@@ -28,7 +28,8 @@ void RenderWorld::draw() {
   if (!backend_) return;
   const auto started = std::chrono::steady_clock::now();
   cameraOrder_.assign(live_.cameras.begin(), live_.cameras.end());
-  std::stable_sort(cameraOrder_.begin(), cameraOrder_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  std::stable_sort(cameraOrder_.begin(), cameraOrder_.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   FramePacket frame;
   frame.viewport = glm::max(viewport_, glm::ivec2(1));
   frame.cameras = cameraOrder_;

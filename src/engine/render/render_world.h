@@ -9,10 +9,9 @@
 // adds it with the UI); components of an app without one are simply not drawn.
 #include <chrono>
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/app.h"
 #include "engine/render/live_components.h"

@@ -3,9 +3,8 @@
 // what the UI leaves for the backend each frame. Batches run in drawing order; each is one draw
 // call with one texture and one clip rectangle, blended by alpha, with no depth test.
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/render/material.h"
 #include "engine/render/rect.h"

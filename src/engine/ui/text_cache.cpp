@@ -13,12 +13,14 @@ TextCache::TextCache() = default;
 TextCache::~TextCache() = default;
 
 const Texture* TextCache::picture(const TextKey& key) {
-  const std::size_t h = std::hash<std::string_view>{}(key.text) ^ (static_cast<std::size_t>(key.pixelSize) * 0x9E3779B97F4A7C15ULL) ^
+  const std::size_t h = std::hash<std::string_view>{}(key.text) ^
+                        (static_cast<std::size_t>(key.pixelSize) * 0x9E3779B97F4A7C15ULL) ^
                         (static_cast<std::size_t>(key.wrapWidth) << 20) ^ (static_cast<std::size_t>(key.align) << 8) ^
                         (key.bold ? 1U : 0U);
   std::vector<Entry>& bucket = entries_[h];
   for (Entry& e : bucket) {
-    if (e.pixelSize == key.pixelSize && e.wrapWidth == key.wrapWidth && e.bold == key.bold && e.align == key.align && e.text == key.text) {
+    if (e.pixelSize == key.pixelSize && e.wrapWidth == key.wrapWidth && e.bold == key.bold && e.align == key.align &&
+        e.text == key.text) {
       e.lastUsed = frame_;
       return e.picture.get();
     }
@@ -57,7 +59,9 @@ std::size_t TextCache::size() const {
 
 void TextCache::sweep(bool everythingOld) {
   for (auto it = entries_.begin(); it != entries_.end();) {
-    std::erase_if(it->second, [&](const Entry& e) { return everythingOld ? e.lastUsed < frame_ : e.lastUsed + kKeepFrames < frame_; });
+    std::erase_if(it->second, [&](const Entry& e) {
+      return everythingOld ? e.lastUsed < frame_ : e.lastUsed + kKeepFrames < frame_;
+    });
     it = it->second.empty() ? entries_.erase(it) : std::next(it);
   }
 }

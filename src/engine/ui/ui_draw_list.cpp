@@ -31,7 +31,8 @@ void UiDrawList::clear() {
   nodes_.clear();
 }
 
-void UiDrawList::build(std::span<Canvas* const> canvasesInDrawingOrder, std::span<const UiTint> tints, TextPictures* texts) {
+void UiDrawList::build(std::span<Canvas* const> canvasesInDrawingOrder, std::span<const UiTint> tints,
+                       TextPictures* texts) {
   clear();
   tints_ = tints;
   texts_ = texts;
@@ -106,7 +107,8 @@ void UiDrawList::closeBatch() {
 
 void UiDrawList::setState(const Texture* texture, const Rect& clip) {
   const bool clipped = isClipped(clip);
-  const bool sameClip = clipped == open_.clipped && (!clipped || (clip.min == open_.clip.min && clip.max == open_.clip.max));
+  const bool sameClip =
+      clipped == open_.clipped && (!clipped || (clip.min == open_.clip.min && clip.max == open_.clip.max));
   if (texture == open_.texture && sameClip) return;
   closeBatch();
   open_.texture = texture;
@@ -126,7 +128,8 @@ void UiDrawList::quad(const glm::mat4& m, glm::vec2 a, glm::vec2 b, glm::vec2 uv
   screen_.vertices.insert(screen_.vertices.end(), {bl, br, tr, bl, tr, tl});
 }
 
-void UiDrawList::image(const Image& image, const RectTransform& rt, const glm::mat4& m, Rect r, Color tint, const Rect& clip) {
+void UiDrawList::image(const Image& image, const RectTransform& rt, const glm::mat4& m, Rect r, Color tint,
+                       const Rect& clip) {
   const Color color = image.color * tint;
   if (color.a <= 0.0F) return;
   const Sprite* sp = image.sprite.get();
@@ -152,7 +155,9 @@ void UiDrawList::image(const Image& image, const RectTransform& rt, const glm::m
     r = {c, c + fit};
   }
   switch (image.type) {
-    case ImageType::Simple: quad(m, r.min, r.max, uvA, uvB, color); break;
+    case ImageType::Simple:
+      quad(m, r.min, r.max, uvA, uvB, color);
+      break;
     case ImageType::Filled: {
       const float f = std::clamp(image.fillAmount, 0.0F, 1.0F);
       const int axis = image.fillMethod == FillMethod::Horizontal ? 0 : 1;
@@ -192,7 +197,8 @@ void UiDrawList::image(const Image& image, const RectTransform& rt, const glm::m
       const float us[4] = {uvA.x, uvA.x + sp->border.x / texSize.x, uvB.x - sp->border.z / texSize.x, uvB.x};
       const float vs[4] = {uvA.y, uvA.y + sp->border.y / texSize.y, uvB.y - sp->border.w / texSize.y, uvB.y};
       for (int y = 0; y < 3; ++y) {
-        for (int x = 0; x < 3; ++x) quad(m, {xs[x], ys[y]}, {xs[x + 1], ys[y + 1]}, {us[x], vs[y]}, {us[x + 1], vs[y + 1]}, color);
+        for (int x = 0; x < 3; ++x)
+          quad(m, {xs[x], ys[y]}, {xs[x + 1], ys[y + 1]}, {us[x], vs[y]}, {us[x + 1], vs[y + 1]}, color);
       }
       break;
     }
@@ -215,7 +221,9 @@ void UiDrawList::label(const Label& label, const glm::mat4& m, const Rect& r, Co
   setState(picture, clip);
   const glm::vec2 size(static_cast<float>(picture->width()) / ppuX, static_cast<float>(picture->height()) / ppuY);
   glm::vec2 lo;
-  lo.x = align == TextAlign::Left ? r.min.x : align == TextAlign::Right ? r.max.x - size.x : r.center().x - size.x * 0.5F;
+  lo.x = align == TextAlign::Left    ? r.min.x
+         : align == TextAlign::Right ? r.max.x - size.x
+                                     : r.center().x - size.x * 0.5F;
   const int row = a / 3;  // 0 upper, 1 middle, 2 lower
   lo.y = row == 0 ? r.max.y - size.y : row == 2 ? r.min.y : r.center().y - size.y * 0.5F;
   // Whole pixels on screen keep glyphs sharp when the label is not turned.

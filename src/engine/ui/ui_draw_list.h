@@ -21,11 +21,10 @@
 // Colours are the graphic's colour times its button's tint; invisible ones (alpha 0, empty
 // text) draw nothing but still take clicks.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <span>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/handle.h"
 #include "engine/render/material.h"
@@ -73,10 +72,10 @@ inline constexpr Rect kUiNoClip{{-kUiNoClipBound, -kUiNoClipBound}, {kUiNoClipBo
 
 struct UiNode {
   Ref<GameObject> object;
-  glm::mat4 toScreen{1.0F};  // the rectangle's own space to screen pixels (its world matrix)
-  Rect rect;                 // in its own space, canvas units (RectTransform::rect())
-  Rect clip = kUiNoClip;     // screen pixels: the masks above it, its own included
-  bool takesClicks = false;  // an enabled graphic with raycastTarget
+  glm::mat4 toScreen{1.0F};       // the rectangle's own space to screen pixels (its world matrix)
+  Rect rect;                      // in its own space, canvas units (RectTransform::rect())
+  Rect clip = kUiNoClip;          // screen pixels: the masks above it, its own included
+  bool takesClicks = false;       // an enabled graphic with raycastTarget
   std::uint32_t firstVertex = 0;  // its quads in screen().vertices
   std::uint32_t vertexCount = 0;
 

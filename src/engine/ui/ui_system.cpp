@@ -33,7 +33,8 @@ void UiSystem::buttonLive(Button& button, bool live) {
 void UiSystem::sortCanvases() {
   // Stable: among equal orders the later canvas draws later, on top.
   drawingOrder_.assign(canvases_.begin(), canvases_.end());
-  std::stable_sort(drawingOrder_.begin(), drawingOrder_.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(drawingOrder_.begin(), drawingOrder_.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
 }
 
 const ScreenDrawList& UiSystem::screenDrawList() {
@@ -87,7 +88,8 @@ bool UiSystem::clickByName(std::string_view objectName) {
 void UiSystem::pressAt(int pointer, glm::vec2 p) {
   Button* b = buttonAt(p);
   if (!b || !b->interactable) return;
-  auto it = std::find_if(presses_.begin(), presses_.end(), [pointer](const Press& pr) { return pr.pointer == pointer; });
+  auto it =
+      std::find_if(presses_.begin(), presses_.end(), [pointer](const Press& pr) { return pr.pointer == pointer; });
   if (it != presses_.end()) {
     it->button = b;
   } else {
@@ -96,7 +98,8 @@ void UiSystem::pressAt(int pointer, glm::vec2 p) {
 }
 
 void UiSystem::releaseAt(int pointer, glm::vec2 p, bool cancelled) {
-  auto it = std::find_if(presses_.begin(), presses_.end(), [pointer](const Press& pr) { return pr.pointer == pointer; });
+  auto it =
+      std::find_if(presses_.begin(), presses_.end(), [pointer](const Press& pr) { return pr.pointer == pointer; });
   if (it == presses_.end()) return;
   Button* pressed = it->button.get();
   presses_.erase(it);

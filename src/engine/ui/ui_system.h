@@ -8,10 +8,9 @@
 // installPresentation(app) adds it with the render world; UI components of an app without it
 // still lay themselves out but take no clicks and are not drawn.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/app.h"
 #include "engine/handle.h"

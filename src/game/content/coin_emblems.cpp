@@ -2,9 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 namespace game::content {
 namespace {
@@ -31,7 +30,7 @@ std::shared_ptr<engine::Texture> makeCoinEmblems() {
     star.emplace_back(std::cos(a) * r, std::sin(a) * r);
   }
   const std::vector<glm::vec2> bolt = {{0.06F, 0.33F}, {-0.17F, -0.02F}, {-0.01F, -0.02F}, {-0.08F, -0.33F},
-                                       {0.17F, 0.06F},  {0.01F, 0.06F},   {0.12F, 0.33F}};
+                                       {0.17F, 0.06F}, {0.01F, 0.06F},   {0.12F, 0.33F}};
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) {
       int s = 0;
