@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/render/render_settings.h"
+#include "engine/render/render_world.h"
 
 #include "engine/render/renderer.h"
 #include "game/player/jump_script.h"
@@ -217,8 +217,9 @@ TEST(Themes, EachRunPicksOneOfThreeAndAppliesSkyAndFog) {
     ASSERT_NE(tm, nullptr);
     seen.insert(tm->randTexture);
     const auto theme = static_cast<std::size_t>(tm->randTexture);
-    EXPECT_EQ(engine::RenderSettings::skybox, tm->skyMaterial[theme]);
-    EXPECT_EQ(engine::RenderSettings::fogColor, TileManager::HexToColor(tm->FogColor[theme]));
+    const engine::RenderSettings& look = engine::RenderWorld::of(engine::App::current()).settings();
+    EXPECT_EQ(look.skybox, tm->skyMaterial[theme]);
+    EXPECT_EQ(look.fogColor, TileManager::HexToColor(tm->FogColor[theme]));
     const engine::GameObject* tile = tm->currentTile.get();
     EXPECT_EQ(tile->getComponent<engine::MeshRenderer>()->sharedMaterial()->mainTexture, tm->texture[theme]);
   }

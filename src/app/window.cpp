@@ -14,6 +14,7 @@
 #include "engine/render/gl_backend.h"
 #include "engine/render/png_file.h"
 #include "engine/render/render_world.h"
+#include "engine/ui/ui_system.h"
 
 namespace app {
 namespace {

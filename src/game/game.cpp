@@ -2,7 +2,7 @@
 
 #include "engine/app.h"
 #include "engine/physics/physics_world.h"
-#include "engine/render/render_world.h"
+#include "engine/ui/ui_system.h"
 #include "game/menus/ui_manager.h"
 #include "game/player/jump_script.h"
 #include "game/player/power_ups.h"

@@ -5,7 +5,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
-#include "engine/render/render_settings.h"
+#include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -81,10 +81,11 @@ void buildCameraAndLight(App& app) {
   sun.transform().setEulerAngles({50.0F, -30.0F, 0.0F});
   sun.addComponent<engine::Light>();
 
-  engine::RenderSettings::fog = true;
-  engine::RenderSettings::fogMode = engine::FogMode::Linear;
-  engine::RenderSettings::fogStartDistance = 60.0F;
-  engine::RenderSettings::fogEndDistance = 260.0F;
+  engine::RenderSettings& look = engine::RenderWorld::of(app).settings();
+  look.fog = true;
+  look.fogMode = engine::FogMode::Linear;
+  look.fogStartDistance = 60.0F;
+  look.fogEndDistance = 260.0F;
 }
 
 GameObject& buildStartPlatform(App& app) {

@@ -10,11 +10,12 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh.h"
 #include "engine/render/particle_system.h"
-#include "engine/render/render_settings.h"
+#include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_builder.h"
+#include "game/content/coin_emblems.h"
 #include "game/content/ui_art.h"
 #include "game/services/colour_hex.h"
 #include "game/track/tile_anatomy.h"
@@ -87,6 +88,7 @@ struct Kit {
 Kit& kit() {
   static Kit k = [] {
     Kit made;
+    made.coin->mainTexture = content::coinEmblems();
     for (std::size_t i = 0; i < kPalettes.size(); ++i) {
       made.floors[i] = floorTexture(kPalettes[i]);
       made.skies[i] = Material::create(Shader::Sky, Color(kPalettes[i].zenith, 1.0F), std::string(kPalettes[i].name) + " sky");
@@ -196,8 +198,9 @@ class SandboxHud : public engine::ComponentOf<SandboxHud> {
 
   void applyTheme() {
     const auto i = static_cast<std::size_t>(theme);
-    engine::RenderSettings::skybox = kit().skies[i];
-    engine::RenderSettings::fogColor = Color(kPalettes[i].horizon, 1.0F);
+    engine::RenderSettings& look = engine::RenderWorld::of(App::current()).settings();
+    look.skybox = kit().skies[i];
+    look.fogColor = Color(kPalettes[i].horizon, 1.0F);
     kit().floor->mainTexture = kit().floors[i];
     if (engine::Label* l = themeName.get()) l->text = std::string("Theme: ") + kPalettes[i].name;
   }
@@ -252,10 +255,11 @@ class SandboxPopup : public engine::ComponentOf<SandboxPopup> {
 };
 
 void buildWorld(App& app) {
-  engine::RenderSettings::fog = true;
-  engine::RenderSettings::fogMode = engine::FogMode::Linear;
-  engine::RenderSettings::fogStartDistance = 40.0F;
-  engine::RenderSettings::fogEndDistance = 230.0F;
+  engine::RenderSettings& look = engine::RenderWorld::of(app).settings();
+  look.fog = true;
+  look.fogMode = engine::FogMode::Linear;
+  look.fogStartDistance = 40.0F;
+  look.fogEndDistance = 230.0F;
 
   GameObject& camera = app.createObject("Main Camera");
   camera.setTag("MainCamera");

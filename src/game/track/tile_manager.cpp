@@ -4,7 +4,7 @@
 
 #include "engine/log.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/render/render_settings.h"
+#include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -117,8 +117,9 @@ void TileManager::onStart() {
     r->material().mainTexture = texture[theme];
   }
   factor = {0.0F, 0.0F, 48.0F};
-  if (theme < skyMaterial.size()) engine::RenderSettings::skybox = skyMaterial[theme];
-  if (theme < FogColor.size()) engine::RenderSettings::fogColor = HexToColor(FogColor[theme]);
+  engine::RenderSettings& look = engine::RenderWorld::of(engine::App::current()).settings();
+  if (theme < skyMaterial.size()) look.skybox = skyMaterial[theme];
+  if (theme < FogColor.size()) look.fogColor = HexToColor(FogColor[theme]);
 
   if (AudioManager* board = AudioManager::instance) {
     board->MuteIngameMusic();
