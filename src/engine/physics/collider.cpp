@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/app.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/physics/bullet_math.h"
@@ -30,10 +31,7 @@ class OwnedTriangleMeshShape final : public btBvhTriangleMeshShape {
 };
 
 void noteMissingWorld() {
-  static bool noted = false;
-  if (noted) return;
-  noted = true;
-  log("physics: a collider was enabled but the app has no PhysicsWorld; it collides with nothing");
+  App::current().logOnce("physics: a collider was enabled but the app has no PhysicsWorld; it collides with nothing");
 }
 
 }  // namespace
