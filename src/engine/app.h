@@ -13,9 +13,9 @@
 //                 of their types; each layer reaches its own through the app.
 //
 // One app is current at a time; game code reaches it through App::current() (the engine's
-// equivalent of a phone engine's static API). No engine or platform state lives outside an
-// app: constructing one also puts every class-wide field of the game back to its default
-// (class_wide.h).
+// equivalent of a phone engine's static API). Engine and platform state belongs to the app
+// (its systems and services), and constructing one puts every class-wide field of the game
+// back to its default (class_wide.h), so a process can run many apps one after another.
 //
 // The frame (runFrame), in this order:
 //   1. input is polled and the clocks advance
