@@ -161,6 +161,7 @@ TEST_P(LookToPattern, TheLookAloneChoosesTheMotion) {
   }
 }
 
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(Table, LookToPattern,
                          ::testing::Values(LookCase{"PlainMoving", true, false, false, false, Pattern::Slide},
                                            LookCase{"PlainStatic", true, false, false, true, Pattern::Stand},
@@ -211,6 +212,7 @@ TEST_P(SlideWindow, StartsBetween40And35AndEndsExactlyOnTarget) {
   EXPECT_EQ(cube(0).transform().position().x, x) << "once per pass";
 }
 
+void PrintTo(const SlideCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(Table, SlideWindow,
                          ::testing::Values(SlideCase{"CentreGoesToASide", 0.0F, 100.0F, 40.0F, true, NAN},
                                            SlideCase{"LeftGoesToCentre", -2.0F, 100.0F, 36.0F, true, 0.0F},
@@ -388,6 +390,7 @@ TEST_P(HarmlessModes, ModesPutCubesOnTheHarmlessLayerAndTheRunnerPassesThrough) 
   EXPECT_EQ(cube(0).layer(), game::layers::kCube);
 }
 
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(Table, HarmlessModes,
                          ::testing::Values(ModeCase{"None", nullptr}, ModeCase{"Blink", &JumpScript::BlinkBool},
                                            ModeCase{"Wing", &JumpScript::wingPowerBool},

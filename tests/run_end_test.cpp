@@ -165,6 +165,7 @@ TEST_P(Points, OnePointAFrameFiveInAPowerModeNoneUnderAPopupOrAfterTheEnd) {
   EXPECT_EQ(ScoreScript::score - before, 10 * c.perFrame);
 }
 
+void PrintTo(const PointsCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(Table, Points,
                          ::testing::Values(PointsCase{"Running", nullptr, nullptr, 1},
                                            PointsCase{"Wing", &JumpScript::wingPowerBool, nullptr, 5},
@@ -211,6 +212,7 @@ TEST_P(HighScore, TheRecordAndTheCelebrationFollowTheFinalScore) {
   EXPECT_EQ(party->played(), c.celebrates) << "at most once";
 }
 
+void PrintTo(const HighScoreCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(Table, HighScore,
                          ::testing::Values(HighScoreCase{"Above", -5, 0, true}, HighScoreCase{"Equal", 0, 0, true},
                                            HighScoreCase{"Below", 1, 1, false}),

@@ -123,6 +123,7 @@ TEST_P(Looks, FollowTheStageAndSetHeightAndBody) {
   }
 }
 
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(
     Cases, Looks,
     ::testing::Values(LookCase{"Stage0Plain", 0, -1, "plain", 0.28F, true},

@@ -54,6 +54,7 @@ TEST_P(StageSequences, LayTheirPattern) {
   EXPECT_EQ(tm.stages, c.stage) << "n stays below L + 1, so the stage goes on";
 }
 
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(Cases, StageSequences,
                          ::testing::Values(SequenceCase{"MinusTwoPlainOnly", -2, 1, "PP"},
                                            SequenceCase{"MinusOneTwoVariantsThenPlain", -1, 2, "VVPVVP"},
@@ -161,6 +162,7 @@ TEST_P(StageMinusTwoEnd, ComesAfterLOrTwiceLTiles) {
   EXPECT_EQ(kinds(1), "V") << "the next tile follows stage -1's pattern";
 }
 
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(Cases, StageMinusTwoEnd,
                          ::testing::Values(EndCase{"MovesKnown", "NO", 3, false}, EndCase{"NewPlayer", "", 6, true},
                                            EndCase{"AnyOtherValue", "YES", 6, true}),

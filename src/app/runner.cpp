@@ -60,8 +60,9 @@ Runner::Runner() = default;
 Runner::~Runner() {
   finish();
   engine::setLogSink({});
-  // The app goes before the store: components may still write records while shutting down.
+  // The store goes with the app, after its components: they may still write records then.
   app_.reset();
+  store_ = nullptr;
 }
 
 bool Runner::setUp(const Options& options, std::string& error) {
@@ -108,21 +109,25 @@ bool Runner::setUp(const Options& options, std::string& error) {
   engine::log(versionText() + " seed " + std::to_string(seed_));
 
   const std::filesystem::path dataDir = options.dataDir ? std::filesystem::path(*options.dataDir) : platform::SettingsStore::defaultDataDir();
+  platform::SettingsStore opened;
   if (dataDir.empty()) {
     engine::log("no home folder and no XDG_DATA_HOME: records live in memory for this session");
-    store_ = platform::SettingsStore::inMemory();
+    opened = platform::SettingsStore::inMemory();
   } else {
     if (!prepareDataDir(dataDir, error)) return false;
-    store_ = platform::SettingsStore::open(dataDir / platform::SettingsStore::kFileName);
+    opened = platform::SettingsStore::open(dataDir / platform::SettingsStore::kFileName);
   }
-  platform::SettingsStore::setCurrent(&store_);
-  store_.setWriteObserver([this](const platform::RecordWrite& w) { traceRecordWrite(app_->trace(), w); });
-  app.addSceneChangeHook([this] { store_.checkpoint(); });
+  // The app owns the store: it outlives every component, which may write records as it goes.
+  store_ = &app.services().add(std::make_unique<platform::SettingsStore>(std::move(opened)));
+  store_->setWriteObserver([this](const platform::RecordWrite& w) {
+    if (app_) traceRecordWrite(app_->trace(), w);  // not while the app is being torn down
+  });
+  app.addSceneChangeHook([this] { store_->checkpoint(); });
   for (const RecordOption& r : options.records) {
     if (r.kind == RecordOption::Kind::Int) {
-      store_.setInt(r.key, r.intValue);
+      store_->setInt(r.key, r.intValue);
     } else {
-      store_.setText(r.key, r.textValue);
+      store_->setText(r.key, r.textValue);
     }
   }
 
@@ -206,7 +211,7 @@ void Runner::finish() {
   finished_ = true;
   game::content::waitForIngameMusic();
   app_->trace().close();
-  store_.checkpoint();
+  if (store_) store_->checkpoint();
   if (options_.dumpRecords) {
     const std::string json = dumpRecords();
     std::fwrite(json.data(), 1, json.size(), stdout);
@@ -219,7 +224,7 @@ std::string Runner::dumpRecords() const {
   // One object, keys in order; a key holding both slots shows both.
   engine::JsonWriter w;
   w.beginObject();
-  const std::vector<platform::Record> records = store_.allRecords();
+  const std::vector<platform::Record> records = store_ ? store_->allRecords() : std::vector<platform::Record>{};
   for (std::size_t i = 0; i < records.size(); ++i) {
     const platform::Record& r = records[i];
     const bool both = i + 1 < records.size() && records[i + 1].key == r.key;

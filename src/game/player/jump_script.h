@@ -50,7 +50,6 @@ class JumpScript : public engine::ComponentOf<JumpScript> {
   // The controller of the run scene; looks it up when none is known or it was destroyed.
   // It never registers itself.
   static JumpScript* Instance() { return instance.get(); }
-  static void resetStatics() { instance.reset(); }
 
   // "#RRGGBB" from a colour, alpha ignored.
   static std::string ToRGBHex(engine::Color c);
@@ -94,4 +93,5 @@ class JumpScript : public engine::ComponentOf<JumpScript> {
   bool fallDown = false;
   bool startJumpBool = false;
   static inline engine::SceneLookup<JumpScript> instance;
+  ENGINE_CLASS_WIDE(JumpScript, instance);
 };

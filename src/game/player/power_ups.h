@@ -36,13 +36,10 @@ class DoubleTapTest : public engine::ComponentOf<DoubleTapTest> {
   engine::Ref<engine::GameObject> PowerUpVFX;
   static inline float blinkTimer = 0.0F;
   static inline int blinkInt = 0;
+  ENGINE_CLASS_WIDE(DoubleTapTest, blinkTimer, blinkInt);
 
   void onPhysicsStep() override;
   void PowerBoost();
-  static void resetStatics() {
-    blinkTimer = 0.0F;
-    blinkInt = 0;
-  }
 
  private:
   engine::Routine Blink();
@@ -62,12 +59,9 @@ class coinLerpWingPowerUpScript : public engine::ComponentOf<coinLerpWingPowerUp
  public:
   static inline float Coinspeed = 10.1F;
   static inline float movingtime = 0.0F;
+  ENGINE_CLASS_WIDE(coinLerpWingPowerUpScript, Coinspeed, movingtime);
   void onStart() override { Coinspeed = 10.1F; }
   void onFrame() override;
-  static void resetStatics() {
-    Coinspeed = 10.1F;
-    movingtime = 0.0F;
-  }
 };
 
 // Spins its object about the world's vertical axis.

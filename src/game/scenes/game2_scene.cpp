@@ -200,7 +200,7 @@ void buildGame2(App& app) {
 }  // namespace
 
 void registerGame2(App& app) {
-  auto& fields = engine::FieldRegistry::instance();
+  auto& fields = app.fields();
   fields.add("TileManager", "levelChangeCount", &TileManager::levelChangeCount);
   fields.add("TileManager", "normalspeed", &TileManager::normalspeed);
   fields.add("JumpScript", "jumpSpeed", &JumpScript::jumpSpeed);

@@ -406,7 +406,7 @@ void buildRenderSandbox(App& app) {
 }  // namespace
 
 void registerRenderSandbox(App& app) {
-  auto& fields = engine::FieldRegistry::instance();
+  auto& fields = app.fields();
   fields.add("SandboxTrack", "tiles", &SandboxTrack::tiles);
   fields.add("SandboxTrack", "speed", &SandboxTrack::speed);
   app.registerScene("RenderSandbox", buildRenderSandbox);

@@ -33,11 +33,8 @@ class Platform_Movement : public engine::ComponentOf<Platform_Movement> {
  public:
   static inline float pSpeed = 0.0F;
   static inline bool BlinkBool = false;
+  ENGINE_CLASS_WIDE(Platform_Movement, pSpeed, BlinkBool);
   void onPhysicsStep() override;
-  static void resetStatics() {
-    pSpeed = 0.0F;
-    BlinkBool = false;
-  }
 };
 
 // The track's threshold behind the player: a tile whose root is this far back is handed back.

@@ -68,7 +68,6 @@ const char* lookName(engine::GameObject* cube) {
 
 }  // namespace
 
-void TileManager::resetStatics() { instance.reset(); }
 
 TileManager* TileManager::Instance() { return instance.get(); }
 

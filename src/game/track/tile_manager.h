@@ -67,7 +67,6 @@ class TileManager : public engine::ComponentOf<TileManager> {
   void SpwanCubes();
   void changeObstaclePos();
 
-  static void resetStatics();
 
   // Read-only views for the trace and tests.
   int kindOfLastTile() const { return randomIndex; }
@@ -91,6 +90,7 @@ class TileManager : public engine::ComponentOf<TileManager> {
   void traceTile(engine::GameObject& tile, bool blueCoin) const;
 
   static inline engine::SceneLookup<TileManager> instance;
+  ENGINE_CLASS_WIDE(TileManager, instance);
   glm::vec3 factor{0.0F, 0.0F, 48.0F};
   int randomIndex = 0;
   bool changeTileBool = false;
