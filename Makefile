@@ -14,27 +14,44 @@ endif
 CMAKE_FLAGS += -DLANESHIFT_WERROR=ON
 JOBS ?= $(shell nproc)
 PLAY_ARGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps build test play bench clean
+.PHONY: all deps deps-play build build-play test play install bench clean
 
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
+
+deps-play:
+	@scripts/install-deps play
 
 # Configured again when this file changes, so a build folder made before a flag was added gets it.
 $(BUILD)/build.ninja: Makefile
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 	@touch $@
 
+# Everything: the game, its data, the tests and benchmarks. A tree first configured by `make
+# play` (without the test tools) is configured again once they are installed.
 build: deps $(BUILD)/build.ninja
+	@grep -q '^LANESHIFT_WITH_TESTS:INTERNAL=1' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
+
+# Only the game and its data, with only the packages the game needs.
+build-play: deps-play $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target laneshift -j $(JOBS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-play: build
+play: build-play
 	$(BUILD)/laneshift $(PLAY_ARGS)
+
+# PREFIX/bin/laneshift, PREFIX/share/laneshift (clips, translations), the desktop entry, icons
+# and metainfo; DESTDIR stages the whole tree elsewhere (for packaging).
+install: build-play
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done

@@ -24,6 +24,7 @@
 #include "game/scenes/plain_tile.h"
 #include "game/services/orvik_memory_handler.h"
 #include "game/track/object_pool.h"
+#include "game/track/tile_anatomy.h"
 #include "game/track/tile_components.h"
 #include "game_test_support.h"
 #include "platform/network.h"
@@ -68,12 +69,12 @@ class RunEnd : public ::testing::Test {
   void hitCube(const std::function<void()>& eachFrame = {}) {
     GameObject* tile = ObjectPoolManager::Spawn(PoolType::Box_0, {0.0F, 0.0F, 2.5F - game::scenes::kCubeZ[0]});
     ASSERT_NE(tile, nullptr);
-    tile->child(2)->setActive(false);
-    for (int k = 0; k < 5; ++k) tile->child(static_cast<std::size_t>(3 + k))->setActive(k == 0);
-    GameObject& cube = *tile->child(3);
+    game::coinOf(*tile)->setActive(false);
+    for (int k = 0; k < game::kCubeCount; ++k) game::cubeOf(*tile, k)->setActive(k == 0);
+    GameObject& cube = *game::cubeOf(*tile, 0);
     cube.getComponent<engine::MeshRenderer>()->setEnabled(true);
-    cube.child(0)->setActive(false);
-    cube.child(2)->setActive(false);
+    game::dropPartOf(cube)->setActive(false);
+    game::risePartOf(cube)->setActive(false);
     cube.transform().setLocalPosition({js->transform().position().x, 0.28F, game::scenes::kCubeZ[0]});
     for (int f = 0; f < 30 && !js->isGameOver; ++f) {
       if (eachFrame) eachFrame();
@@ -169,6 +170,7 @@ TEST_P(Points, OnePointAFrameFiveInAPowerModeNoneUnderAPopupOrAfterTheEnd) {
   EXPECT_EQ(ScoreScript::score - before, 10 * c.perFrame);
 }
 
+void PrintTo(const PointsCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(Table, Points,
                          ::testing::Values(PointsCase{"Running", nullptr, nullptr, 1},
                                            PointsCase{"Wing", &JumpScript::wingPowerBool, nullptr, 5},
@@ -217,6 +219,7 @@ TEST_P(HighScore, TheRecordAndTheCelebrationFollowTheFinalScore) {
   EXPECT_EQ(count("\"ev\":\"newbest\""), c.celebrates ? 1u : 0u);
 }
 
+void PrintTo(const HighScoreCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(Table, HighScore,
                          ::testing::Values(HighScoreCase{"Above", -5, 0, true}, HighScoreCase{"Equal", 0, 0, false},
                                            HighScoreCase{"Below", 1, 1, false}),

@@ -132,6 +132,7 @@ TEST_P(BlinkLength, FollowsTheFrameRate) {
 
 // 0.6 s of frame durations in cycles of two 0.05 s waits: 36 cycles of 0.1 s at 60 frames a
 // second; at 30 a wait spans two frames, so 18 cycles of 0.133 s.
+void PrintTo(const BlinkCase& c, std::ostream* os) { *os << c.fps << " fps"; }
 INSTANTIATE_TEST_SUITE_P(Rates, BlinkLength, ::testing::Values(BlinkCase{60.0, 3.7F}, BlinkCase{30.0, 2.5F}),
                          [](const auto& tc) { return std::to_string(static_cast<int>(tc.param.fps)) + "fps"; });
 

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
-#include <thread>
 
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_backend.h"
@@ -61,8 +60,9 @@ Runner::Runner() = default;
 Runner::~Runner() {
   finish();
   engine::setLogSink({});
-  // The app goes before the store: components may still write records while shutting down.
+  // The store goes with the app, after its components: they may still write records then.
   app_.reset();
+  store_ = nullptr;
 }
 
 bool Runner::setUp(const Options& options, std::string& error) {
@@ -70,6 +70,27 @@ bool Runner::setUp(const Options& options, std::string& error) {
   app_ = std::make_unique<engine::App>();
   engine::App& app = *app_;
   game::registerGame(app);
+
+  frameSeconds_ = 1.0 / options.fps;
+  frameLimit_ = options.frames;
+  secondsLimit_ = options.seconds;
+  if (!options.headless) {
+    // Play mode: frames of 1/60 s, paced by the window unless --unpaced. The window comes first,
+    // before anything is written or printed: without one the run ends here with one line that
+    // says why and how to run without a window.
+    frameSeconds_ = 1.0 / 60.0;
+    WindowSettings ws;
+    ws.paced = !options.unpaced;
+    ws.frameSeconds = frameSeconds_;
+    ws.screenshots = options.screenshots;
+    std::string whyNot;
+    window_ = Window::open(ws, whyNot);
+    if (window_ && !window_->attachRenderer(app, whyNot)) window_.reset();
+    if (!window_) {
+      error = whyNot + "; to run without a window: laneshift --headless (the autopilot demo: laneshift --headless --bot --seconds 30)";
+      return false;
+    }
+  }
 
   if (options.trace) {
     if (!app.trace().open(*options.trace, error)) return false;
@@ -88,21 +109,25 @@ bool Runner::setUp(const Options& options, std::string& error) {
   engine::log(versionText() + " seed " + std::to_string(seed_));
 
   const std::filesystem::path dataDir = options.dataDir ? std::filesystem::path(*options.dataDir) : platform::SettingsStore::defaultDataDir();
+  platform::SettingsStore opened;
   if (dataDir.empty()) {
     engine::log("no home folder and no XDG_DATA_HOME: records live in memory for this session");
-    store_ = platform::SettingsStore::inMemory();
+    opened = platform::SettingsStore::inMemory();
   } else {
     if (!prepareDataDir(dataDir, error)) return false;
-    store_ = platform::SettingsStore::open(dataDir / platform::SettingsStore::kFileName);
+    opened = platform::SettingsStore::open(dataDir / platform::SettingsStore::kFileName);
   }
-  platform::SettingsStore::setCurrent(&store_);
-  store_.setWriteObserver([this](const platform::RecordWrite& w) { traceRecordWrite(app_->trace(), w); });
-  app.addSceneChangeHook([this] { store_.checkpoint(); });
+  // The app owns the store: it outlives every component, which may write records as it goes.
+  store_ = &app.services().add(std::make_unique<platform::SettingsStore>(std::move(opened)));
+  store_->setWriteObserver([this](const platform::RecordWrite& w) {
+    if (app_) traceRecordWrite(app_->trace(), w);  // not while the app is being torn down
+  });
+  app.addSceneChangeHook([this] { store_->checkpoint(); });
   for (const RecordOption& r : options.records) {
     if (r.kind == RecordOption::Kind::Int) {
-      store_.setInt(r.key, r.intValue);
+      store_->setInt(r.key, r.intValue);
     } else {
-      store_.setText(r.key, r.textValue);
+      store_->setText(r.key, r.textValue);
     }
   }
 
@@ -122,31 +147,7 @@ bool Runner::setUp(const Options& options, std::string& error) {
     app.setInputHook([this] { script_->onFrame(static_cast<std::int64_t>(app_->time().frameCount)); });
   }
 
-  frameSeconds_ = 1.0 / options.fps;
-  frameLimit_ = options.frames;
-  secondsLimit_ = options.seconds;
-  if (!options.headless) {
-    // Play mode: frames of 1/60 s, paced by the window unless --unpaced.
-    frameSeconds_ = 1.0 / 60.0;
-    WindowSettings ws;
-    ws.paced = !options.unpaced;
-    ws.frameSeconds = frameSeconds_;
-    ws.screenshots = options.screenshots;
-    std::string whyNot;
-    window_ = Window::open(ws, whyNot);
-    if (window_ && !window_->attachRenderer(app, whyNot)) window_.reset();
-    if (window_) {
-      engine::log("window: " + window_->rendererName());
-    } else {
-      // Nothing to show the game on: the same game runs headless at the real pace under the
-      // autopilot, for 30 s unless told otherwise, and prints a summary instead of failing.
-      const bool defaultLength = !frameLimit_ && !secondsLimit_;
-      if (defaultLength) secondsLimit_ = 30.0;
-      engine::log(whyNot + ": running the headless autopilot demo" + (defaultLength ? " for 30 s" : "") + " instead");
-      paced_ = !options.unpaced;
-      options_.bot = true;
-    }
-  }
+  if (window_) engine::log("window: " + window_->rendererName());
   if (options_.bot) {
     // One input hook for both: the script's input first, then the autopilot, which leaves touch 0
     // alone in a frame where the script holds it.
@@ -187,14 +188,9 @@ bool Runner::step() {
   engine::App& app = *app_;
   if (frameLimit_ && static_cast<std::int64_t>(app.time().frameCount) >= *frameLimit_) return false;
   if (secondsLimit_ && app.time().realtimeSinceStartup + 1e-9 >= *secondsLimit_) return false;
-  const auto started = std::chrono::steady_clock::now();
   if (window_) window_->pollEvents(app);
   app.runFrame(frameSeconds_);
-  if (window_) {
-    window_->endFrame(app);  // screenshots, present, pacing
-  } else if (paced_) {
-    std::this_thread::sleep_until(started + std::chrono::duration<double>(frameSeconds_));
-  }
+  if (window_) window_->endFrame(app);  // screenshots, present, pacing
   return !app.quitRequested();
 }
 
@@ -215,7 +211,7 @@ void Runner::finish() {
   finished_ = true;
   game::content::waitForIngameMusic();
   app_->trace().close();
-  store_.checkpoint();
+  if (store_) store_->checkpoint();
   if (options_.dumpRecords) {
     const std::string json = dumpRecords();
     std::fwrite(json.data(), 1, json.size(), stdout);
@@ -228,7 +224,7 @@ std::string Runner::dumpRecords() const {
   // One object, keys in order; a key holding both slots shows both.
   engine::JsonWriter w;
   w.beginObject();
-  const std::vector<platform::Record> records = store_.allRecords();
+  const std::vector<platform::Record> records = store_ ? store_->allRecords() : std::vector<platform::Record>{};
   for (std::size_t i = 0; i < records.size(); ++i) {
     const platform::Record& r = records[i];
     const bool both = i + 1 < records.size() && records[i + 1].key == r.key;

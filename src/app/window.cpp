@@ -14,6 +14,7 @@
 #include "engine/render/gl_backend.h"
 #include "engine/render/png_file.h"
 #include "engine/render/render_world.h"
+#include "engine/ui/ui_system.h"
 
 namespace app {
 namespace {
@@ -79,23 +80,34 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  const auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+  };
+  const char* asked = set("SDL_VIDEODRIVER");
+  const char* x = set("DISPLAY");
+  const char* wl = set("WAYLAND_DISPLAY");
+  if (!asked) {
+    // Decided before SDL looks: its probes of absent servers print lines of their own (Wayland's
+    // client library complains on stderr), and the player should read one line, ours.
+    if (!x && !wl) {
+      whyNot = "no display (no X or Wayland server: DISPLAY and WAYLAND_DISPLAY are unset)";
+      return nullptr;
+    }
+    if (!wl) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  const std::string server = x && !wl ? std::string("DISPLAY=") + x : std::string("WAYLAND_DISPLAY=") + (wl ? wl : "");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-    whyNot = std::string("no display: ") + SDL_GetError();
+    whyNot = asked ? std::string("no display for SDL_VIDEODRIVER=") + asked + ": " + SDL_GetError()
+                   : "no display: cannot reach " + server + " (" + SDL_GetError() + ")";
     return nullptr;
   }
   w->sdlStarted_ = true;
   const char* driver = SDL_GetCurrentVideoDriver();
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
   const std::string picked = driver ? driver : "";
-  if ((picked == "offscreen" || picked == "dummy") && (!asked || !*asked)) {
-    // SDL fell back to drawing nowhere: no server to show a window on.
-    const char* x = std::getenv("DISPLAY");
-    const char* wl = std::getenv("WAYLAND_DISPLAY");
-    if ((x && *x) || (wl && *wl)) {
-      whyNot = std::string("no display: cannot reach ") + (x && *x ? std::string("DISPLAY=") + x : std::string("WAYLAND_DISPLAY=") + wl);
-    } else {
-      whyNot = "no display (no X or Wayland server; DISPLAY and WAYLAND_DISPLAY are unset)";
-    }
+  if (!asked && (picked == "offscreen" || picked == "dummy")) {
+    // SDL fell back to drawing nowhere: the server named is not there.
+    whyNot = "no display: cannot reach " + server;
     return nullptr;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

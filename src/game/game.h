@@ -1,5 +1,5 @@
 #pragma once
-// The game's entry into the engine: registers its scenes, its class-wide resets and the
+// The game's entry into the engine: registers its scenes, its systems and the
 // editor values reachable by --set. Called once per app, before the first scene loads.
 namespace engine {
 class App;

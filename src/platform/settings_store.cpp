@@ -12,6 +12,7 @@
 #include <ctime>
 #include <utility>
 
+#include "engine/app.h"
 #include "engine/log.h"
 
 namespace platform {
@@ -39,8 +40,6 @@ CREATE TABLE records(
           AND value BETWEEN -2147483648 AND 2147483647)
       OR (kind = 'text' AND typeof(value) = 'text'))
 ) WITHOUT ROWID)sql";
-
-SettingsStore* gCurrent = nullptr;
 
 struct Statement {
   sqlite3_stmt* s = nullptr;
@@ -445,10 +444,7 @@ fs::path SettingsStore::defaultDataDir() {
   return fs::path(home) / ".local" / "share" / "laneshift";
 }
 
-SettingsStore::~SettingsStore() {
-  if (gCurrent == this) gCurrent = nullptr;
-  close();
-}
+SettingsStore::~SettingsStore() { close(); }
 
 SettingsStore::SettingsStore(SettingsStore&& other) noexcept { *this = std::move(other); }
 
@@ -471,7 +467,6 @@ SettingsStore& SettingsStore::operator=(SettingsStore&& other) noexcept {
   safetyCheckpointLogged_ = other.safetyCheckpointLogged_;
   // The hook carries the store's address.
   if (db_ != nullptr && !file_.empty()) sqlite3_wal_hook(db_, &SettingsStore::onWalCommit, this);
-  if (gCurrent == &other) gCurrent = this;
   return *this;
 }
 
@@ -519,8 +514,10 @@ int SettingsStore::onWalCommit(void* self, sqlite3* db, const char* schema, int 
   return SQLITE_OK;
 }
 
-SettingsStore* SettingsStore::current() { return gCurrent; }
-void SettingsStore::setCurrent(SettingsStore* store) { gCurrent = store; }
+SettingsStore* SettingsStore::current() {
+  engine::App* app = engine::App::currentOrNull();
+  return app ? app->services().find<SettingsStore>() : nullptr;
+}
 
 // --- records ----------------------------------------------------------------------------
 

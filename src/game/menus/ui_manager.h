@@ -7,6 +7,7 @@
 class UIManager : public engine::ComponentOf<UIManager> {
  public:
   static inline UIManager* instance = nullptr;
+  ENGINE_CLASS_WIDE(UIManager, instance);
 
   bool isGamePause = false;
   bool isGameOver = false;
@@ -19,5 +20,4 @@ class UIManager : public engine::ComponentOf<UIManager> {
 
   void onCreate() override;
   void onDestroy() override;
-  static void resetStatics() { instance = nullptr; }
 };

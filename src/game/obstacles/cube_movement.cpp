@@ -10,11 +10,6 @@
 #include "game/services/audio_manager.h"
 #include "game/track/tile_manager.h"
 
-namespace {
-constexpr std::size_t kDropPart = 0;
-constexpr std::size_t kRisePart = 2;
-}  // namespace
-
 void CubeMovement::onCreate() {
   body_ = gameObject().getComponent<engine::MeshRenderer>();
   rb_ = gameObject().getComponent<engine::Rigidbody>();
@@ -34,8 +29,8 @@ bool CubeMovement::bodyShown() const {
   return r && r->enabled();
 }
 
-engine::GameObject* CubeMovement::dropPart() const { return gameObject().child(kDropPart); }
-engine::GameObject* CubeMovement::risePart() const { return gameObject().child(kRisePart); }
+engine::GameObject* CubeMovement::dropPart() const { return game::dropPartOf(gameObject()); }
+engine::GameObject* CubeMovement::risePart() const { return game::risePartOf(gameObject()); }
 
 void CubeMovement::onFrame() {
   const JumpScript* js = JumpScript::Instance();
@@ -92,10 +87,10 @@ void CubeMovement::changePosAnimatiion() {
 void CubeMovement::drawSlide(float x) {
   currentXPosition = x;
   // A centre cube goes to a side lane at random, a side cube to the centre.
-  if (x == 0.0F) {
-    DestiPosition = static_cast<float>(posValue[engine::App::current().random().range(0, 2)]);
+  if (x == game::laneX(game::kCentreLane)) {
+    DestiPosition = posValue[engine::App::current().random().range(0, 2)];
   } else {
-    DestiPosition = 0.0F;
+    DestiPosition = game::laneX(game::kCentreLane);
   }
   slideDrawn_ = true;
 }

@@ -4,12 +4,13 @@
 // a move-up cube shoots up out of the track. Every decision is taken from the cube's own world
 // position: the runner keeps a fixed depth near z = 0 while the tiles travel toward -z.
 //
-// Anatomy read here: the cube's own MeshRenderer (the body, on for a plain cube) and Rigidbody;
-// child 0, the drop part (active for a falling cube); child 2, the rise part (active for a
-// move-up cube), whose Animator takes the trigger "shootUp".
+// Parts read here (the tile anatomy's cube parts): the cube's own MeshRenderer (the body, on
+// for a plain cube) and Rigidbody; the drop part (active for a falling cube); the rise part
+// (active for a move-up cube), whose Animator takes the trigger "shootUp".
 #include <glm/glm.hpp>
 
 #include "engine/app.h"
+#include "game/track/tile_anatomy.h"
 
 namespace engine {
 class Animator;
@@ -61,7 +62,10 @@ class CubeMovement : public engine::ComponentOf<CubeMovement> {
   float DestiPosition = 0.0F;
   bool objmoving = false;
   bool positionCheck = false;
-  int posValue[3] = {2, -2, 0};
+  // Where a centre cube may slide to: the right or the left lane (the third entry, the centre,
+  // is never drawn).
+  float posValue[game::kLaneCount] = {game::laneX(game::kRightLane), game::laneX(game::kLeftLane),
+                                      game::laneX(game::kCentreLane)};
   float movingtime = 0.0F;
   glm::vec3 lookAtPosition{0.0F};
   int soundVal = 0;

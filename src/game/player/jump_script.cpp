@@ -11,31 +11,26 @@
 #include "game/menus/ui_manager.h"
 #include "game/player/swipe_manager.h"
 #include "game/player/trails.h"
-#include "game/services/audio_manager.h"
-#include "game/services/orvik_memory_handler.h"
 #include "game/run_interface/pop_up_script.h"
 #include "game/run_interface/score_script.h"
+#include "game/services/audio_manager.h"
+#include "game/services/colour_hex.h"
+#include "game/services/orvik_memory_handler.h"
+#include "game/track/tile_anatomy.h"
 
 namespace {
 
 engine::App& app() { return engine::App::current(); }
-constexpr float kLaneX[3] = {-2.0F, 0.0F, 2.0F};
 constexpr float kGroundedHeight = 0.6435662F;
-constexpr float kFallHeight = 0.7F;
 // A landing: the floor's normal points up at the body at most 60 degrees off the vertical (ramps
 // included), and the body does not move away from it faster than this (a hop's impulse leaves
 // it at 3 units a second, a jump's at 6).
 constexpr float kLandingNormalY = 0.5F;
 constexpr float kLandingAwaySpeed = 1.0F;
-// From its landing on, the body closes this share of its distance to its lane's x every physics
-// step and is put on it once this near: a hop's landing 0.3 off is on its lane two steps later.
-constexpr float kSettleRate = 0.75F;
-constexpr float kSettleSnap = 0.02F;
 // Below this the body is on its lane: the solver's round-off is left alone, so a body standing
 // on its lane is not moved by the game at all.
 constexpr float kSettled = 1e-4F;
 
-int laneNearest(float x) { return x < -1.0F ? 0 : (x > 1.0F ? 2 : 1); }
 
 bool castDown(glm::vec3 from, engine::RaycastHit& hit) {
   const engine::PhysicsWorld* world = engine::PhysicsWorld::find();
@@ -44,20 +39,10 @@ bool castDown(glm::vec3 from, engine::RaycastHit& hit) {
 
 }  // namespace
 
-std::uint8_t JumpScript::ToByte(float f) {
-  f = f < 0.0F ? 0.0F : (f > 1.0F ? 1.0F : f);
-  return static_cast<std::uint8_t>(f * 255.0F);  // truncated towards zero
-}
+std::uint8_t JumpScript::ToByte(float f) { return game::channelByte(f, game::ByteRounding::TowardZero); }
 
 std::string JumpScript::ToRGBHex(engine::Color c) {
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string s = "#";
-  for (float f : {c.r, c.g, c.b}) {
-    const std::uint8_t b = ToByte(f);
-    s += kDigits[b >> 4];
-    s += kDigits[b & 15];
-  }
-  return s;
+  return "#" + game::hexDigits({ToByte(c.r), ToByte(c.g), ToByte(c.b)});
 }
 
 void JumpScript::traceAction(const char* name, bool accepted) const {
@@ -80,9 +65,13 @@ void JumpScript::onStart() {
   rb = gameObject().getComponent<engine::Rigidbody>();
 }
 
-void JumpScript::onFrame() {
+bool JumpScript::readsInput() {
   const UIManager* ui = UIManager::instance;
-  if (ui && (ui->isGamePause || ui->isGameOver)) return;  // input is not even read
+  return !(ui && (ui->isGamePause || ui->isGameOver));
+}
+
+void JumpScript::onFrame() {
+  if (!readsInput()) return;  // input is not even read
   Swipe();
 }
 
@@ -95,7 +84,7 @@ void JumpScript::onPhysicsStep() {
     if (!castDown(p, hit) && p.y < kFallHeight) {
       if (cannotDie) {
         // Soak runs: catch the character and put it back on its lane, standing.
-        transform().setPosition({kLaneX[lane()], 1.0F, p.z});
+        transform().setPosition({game::laneX(lane()), 1.0F, p.z});
         if (rb) rb->setVelocity(glm::vec3(0.0F));
       } else {
         endRunByFall();
@@ -134,7 +123,7 @@ void JumpScript::settleOnLane() {
 
 void JumpScript::easeOntoLane() {
   const glm::vec3 p = transform().position();
-  const float target = kLaneX[lane()];
+  const float target = game::laneX(lane());
   const float dx = target - p.x;
   if (std::abs(dx) <= kSettled) return;
   transform().setPosition({std::abs(dx) <= kSettleSnap ? target : p.x + dx * kSettleRate, p.y, p.z});
@@ -176,10 +165,10 @@ void JumpScript::land() {
   if (engine::GameObject* fp = floorParticle.get()) fp->setActive(true);
   // The flags name the lane the body came down in: a hop bounced back off a raised lane's side
   // is still in the lane it started from.
-  const int in = laneNearest(transform().position().x);
-  left = in == 0;
-  center = in == 1;
-  right = in == 2;
+  const int in = game::laneNearestX(transform().position().x);
+  left = in == game::kLeftLane;
+  center = in == game::kCentreLane;
+  right = in == game::kRightLane;
   glm::vec3 v = rb && !rb->isKinematic() ? rb->velocity() : glm::vec3(0.0F);
   if (rb && !rb->isKinematic()) {
     rb->setVelocity({0.0F, v.y, v.z});
@@ -261,10 +250,10 @@ void JumpScript::onTriggerEnter(engine::Component& other) {
   // The wing is tagged as a pick-up but is never a coin, also when a boost leaves it in place.
   if (!isWing && o.compareTag("PickUp") && o.activeInHierarchy()) {
     const auto* r = o.getComponent<engine::MeshRenderer>();
-    const std::string hex = r && r->sharedMaterial() ? ToRGBHex(const_cast<engine::MeshRenderer*>(r)->material().getColor("_Color")) : "";
+    const bool blue = r && r->sharedMaterial() && game::isBlueCoin(r->sharedMaterial()->getColor("_Color"));
     const JumpScript* js = Instance();
     engine::GameObject* effect = nullptr;
-    if (hex == "#1988B5" && !(js && js->doubleTapBool)) {
+    if (blue && !(js && js->doubleTapBool)) {
       PowerUpBool = true;
       if (AudioManager::instance) AudioManager::instance->OnBluecoincollision();
       effect = ps2.get();
@@ -286,7 +275,7 @@ void JumpScript::Jump() {
   const bool accepted = startJumpBool && !(js && js->doubleTapBool);
   traceAction("Jump", accepted);
   if (!accepted) return;
-  if (rb) rb->addForce({0.0F, jumpSpeed + 15.0F, 0.0F}, engine::ForceMode::Impulse);
+  if (rb) rb->addForce({0.0F, jumpSpeed + kJumpExtraSpeed, 0.0F}, engine::ForceMode::Impulse);
   isJumping = true;
 }
 
@@ -338,16 +327,16 @@ void JumpScript::rePositionPlayer() {
     if (p.x != x) transform().setPosition({x, p.y, p.z});
   };
   if (right) {
-    snap(kLaneX[2]);
+    snap(game::laneX(game::kRightLane));
   } else if (left) {
-    snap(kLaneX[0]);
+    snap(game::laneX(game::kLeftLane));
   } else if (center) {
-    snap(kLaneX[1]);
+    snap(game::laneX(game::kCentreLane));
   }
 }
 
 void JumpScript::SwipeDown() {
-  const bool accepted = !wingPowerBool && !BlinkBool && !PowerBoostBool && ispowerUpBool;
+  const bool accepted = acceptsBoost();
   traceAction("SwipeDown", accepted);
   if (!accepted) return;
   PowerBoostBool = true;
@@ -365,7 +354,7 @@ void JumpScript::boostButton() {
 }
 
 void JumpScript::Swipe() {
-  if (isGameOver || wingPowerBool || doubleTapBool) return;  // a blink does not block input
+  if (!takesSwipes()) return;
   bool goDown = false;
   if (SwipeManager::IsSwipingUp()) {
     if (!isJumping) {

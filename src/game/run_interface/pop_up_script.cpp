@@ -20,7 +20,6 @@ namespace {
 
 engine::App& app() { return engine::App::current(); }
 
-constexpr const char* kMenuScene = "StartUpLoading";
 const glm::vec3 kContinueAt{0.0F, 1.0F, 0.98F};
 
 void tracePopup(const char* name, bool open) {
@@ -301,8 +300,9 @@ void PopUPScript::Reload() {
 void PopUPScript::LoadLevel(std::string_view level) {
   // Without the menu scene the run must stay whole: the pools, the music and the flags are
   // left as they are instead of being torn down for a load that cannot happen.
-  if (!app().hasScene(kMenuScene)) {
-    engine::log(std::string("LoadLevel: no scene \"") + kMenuScene + "\" in this build; the run goes on (asked for \"" +
+  if (!app().hasScene(kMenuSceneName)) {
+    engine::log(std::string("LoadLevel: no scene \"") + kMenuSceneName +
+                "\" in this build; the run goes on (asked for \"" +
                 std::string(level) + "\")");
     if (AudioManager* audio = AudioManager::instance) audio->OnbuttonClick();
     return;
@@ -319,6 +319,6 @@ void PopUPScript::LoadLevel(std::string_view level) {
   }
   app().unloadUnusedAssets();
   emptyPoolRegistry();
-  app().loadScene(kMenuScene);
+  app().loadScene(kMenuSceneName);
   // The loading screen opens `level` after the menu; its target is set here once it exists.
 }

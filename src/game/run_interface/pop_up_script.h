@@ -36,6 +36,8 @@ class PopUPScript : public engine::ComponentOf<PopUPScript> {
 
   static constexpr float kGameOverDelay = 0.8F;
   static constexpr const char* kAlertName = "AlertMsg";
+  // The main menu: the scene the menu buttons leave for.
+  static constexpr const char* kMenuSceneName = "StartUpLoading";
 
   // The popups of the run scene, looked up when none is known.
   static PopUPScript* Instance() { return instance.get(); }
@@ -62,13 +64,6 @@ class PopUPScript : public engine::ComponentOf<PopUPScript> {
   // Which popup is up: "none", "pause", "saveme" or "gameover".
   const char* shownPopup() const;
 
-  static void resetStatics() {
-    popUptime = 0.0F;
-    showSaveMeBool = false;
-    rewardBool = false;
-    instance.reset();
-  }
-
  private:
   engine::Routine resume();
   void setPauseShown(bool shown);
@@ -85,4 +80,5 @@ class PopUPScript : public engine::ComponentOf<PopUPScript> {
   engine::Ref<engine::Component> video_;
   std::uint64_t videoMissFrame_ = 0;
   static inline engine::SceneLookup<PopUPScript> instance;
+  ENGINE_CLASS_WIDE(PopUPScript, popUptime, showSaveMeBool, rewardBool, instance);
 };

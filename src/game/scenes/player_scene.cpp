@@ -9,7 +9,7 @@
 #include "game/player/power_ups.h"
 #include "game/player/presentation.h"
 #include "game/player/swipe_manager.h"
-#include "game/scenes/layers.h"
+#include "game/services/layers.h"
 
 namespace game::scenes {
 namespace {

@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/physics/collider.h"
 #include "game/scenes/tile_kit.h"
+#include "game/track/tile_anatomy.h"
 
 namespace game::scenes {
 namespace {
@@ -44,17 +45,17 @@ VariantPiece floorBox(float x0, float x1, float z0, float z1, float top = 0.0F) 
 VariantPiece span(float z0, float z1, float top = 0.0F) { return floorBox(-kHalfWidth, kHalfWidth, z0, z1, top); }
 // Floor under one lane (0 left, 1 centre, 2 right).
 VariantPiece lane(int laneIndex, float z0, float z1, float top = 0.0F) {
-  const float x = kLaneX[laneIndex];
+  const float x = laneX(laneIndex);
   return floorBox(x - kLaneHalf, x + kLaneHalf, z0, z1, top);
 }
 // A narrow bridge along one lane.
 VariantPiece bridge(int laneIndex, float z0, float z1) {
-  const float x = kLaneX[laneIndex];
+  const float x = laneX(laneIndex);
   return floorBox(x - kBridgeHalf, x + kBridgeHalf, z0, z1);
 }
 // A fixed block closing one lane from z0 to z1, standing on the floor.
 VariantPiece wall(int laneIndex, float z0, float z1, float height = kBlockHeight) {
-  return {Kind::Block, {kLaneX[laneIndex], height * 0.5F, (z0 + z1) * 0.5F}, {kWallHalf * 2.0F, height, z1 - z0}};
+  return {Kind::Block, {laneX(laneIndex), height * 0.5F, (z0 + z1) * 0.5F}, {kWallHalf * 2.0F, height, z1 - z0}};
 }
 // A block across all three lanes: only a jump clears it.
 VariantPiece hurdle(float z0, float z1) {
@@ -75,9 +76,9 @@ VariantPiece ramp(float z0, float z1, float y0, float y1) {
 }
 
 // Lanes, for reading the table.
-constexpr int L = 0;
-constexpr int C = 1;
-constexpr int R = 2;
+constexpr int L = kLeftLane;
+constexpr int C = kCentreLane;
+constexpr int R = kRightLane;
 
 // One entry per kind, in kind order. Each comment says what the player has to do.
 std::array<VariantLayout, kVariantCount> makeLayouts() {
@@ -190,7 +191,7 @@ std::optional<float> highestTop(const VariantLayout& layout, float x, float z) {
 // its lane's centre (power modes hold it there), so a bridge narrower than the lane is floor.
 std::vector<VariantPiece> glowsOver(const VariantLayout& layout) {
   std::vector<VariantPiece> out;
-  for (const float x : kLaneX) {
+  for (const float x : game::kLaneXs) {
     // The z ranges the floors' top faces cover on this line, merged.
     std::vector<std::pair<float, float>> covered;
     auto add = [&](const VariantPiece& p) {
@@ -258,14 +259,13 @@ engine::GameObject& buildVariantTile(engine::App& app, int kind) {
   kind = checkedKind(kind, "buildVariantTile");
   const VariantLayout& layout = layouts()[static_cast<std::size_t>(kind - 1)];
   engine::GameObject& tile = makeTileRoot(app, kind, layout.root.centre, layout.root.size);
-  // 0, 1: gate posts at the entry, so a variant tile announces itself.
+  // Gate posts at the entry, so a variant tile announces itself; then the coin slot and the
+  // layout's pieces, as the tile anatomy has them.
   const glm::vec3 post(0.3F, 1.5F, 0.3F);
   addDecor(tile, "LeftGatePost", {-kHalfWidth - 0.25F, post.y * 0.5F, -kHalfTile + 0.5F}, post);
   addDecor(tile, "RightGatePost", {kHalfWidth + 0.25F, post.y * 0.5F, -kHalfTile + 0.5F}, post);
-  // 2: the coin slot.
   addCoin(tile, layout.coin);
-  // 3...: the layout.
-  int index = 3;
+  auto index = kFirstPieceSlot;
   for (const VariantPiece& p : layout.pieces) {
     // Appended rather than "_" + ...: GCC 12 at -O3 warns falsely on that form (-Wrestrict).
     std::string suffix("_");

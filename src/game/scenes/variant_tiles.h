@@ -5,17 +5,18 @@
 // y = 0; its first 8 and last 4 units are plain floor in all three lanes, so tiles chain in any
 // order and the player arrives in any lane with room to react.
 //
-// Anatomy of a built tile: the root carries the layout's `root` piece (an unrotated floor box)
-// as its renderer and as the tile's one collider on the track layer; its children are
-//   0, 1  the entry gate posts (decoration, no collider)
-//   2     the coin slot, at `coin`
-//   3...  the layout's `pieces`, in order (floor pieces tagged "Box" on the default layer,
-//         fixed blocks tagged "Hurdle_cube", decoration), then its glows: one glow surface
-//         over each gap in a lane, invisible and open in normal running, shown and solid in a
-//         power mode and solid while the runner blinks, so that no power mode drops the runner
-//         into a gap it cannot see or steer past.
+// A built tile follows the tile anatomy: the root carries the layout's `root` piece (an
+// unrotated floor box) as its renderer and as the tile's one collider on the track layer; its
+// first two children are the entry gate posts (decoration, no collider), then come the coin
+// slot, at `coin`, and the layout's `pieces` in order (floor pieces tagged "Box" on the default
+// layer, fixed blocks tagged "Hurdle_cube", decoration), then its glows: one glow surface over
+// each gap in a lane, invisible and open in normal running, shown and solid in a power mode and
+// solid while the runner blinks, so that no power mode drops the runner into a gap it cannot see
+// or steer past.
 #include <glm/glm.hpp>
 #include <vector>
+
+#include "game/track/object_pool.h"
 
 namespace engine {
 class App;
@@ -24,7 +25,8 @@ class GameObject;
 
 namespace game::scenes {
 
-inline constexpr int kVariantCount = 28;
+// Every tile kind after the plain one.
+inline constexpr int kVariantCount = kPoolTypeCount - 1;
 
 // One box of a layout, in the tile's own space.
 struct VariantPiece {
@@ -39,7 +41,7 @@ struct VariantPiece {
 struct VariantLayout {
   const char* name = "";
   VariantPiece root;                 // an unrotated floor box: the root's renderer and collider
-  std::vector<VariantPiece> pieces;  // children 3 onwards, in order
+  std::vector<VariantPiece> pieces;  // the tile's pieces, in order
   glm::vec3 coin{0.0F};              // on the line a good player takes, about 1 above the floor
 };
 

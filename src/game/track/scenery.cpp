@@ -79,7 +79,7 @@ void PatternGlowScript::onPhysicsStep() {
   auto* box = gameObject().getComponent<engine::BoxCollider>();
   const float speed = Platform_Movement::pSpeed;
   const JumpScript* js = JumpScript::Instance();
-  if (speed > 30.0F && speed < 120.0F) {
+  if (speed > kNormalTrackSpeed && speed < 120.0F) {
     // The pulse: fade in to opaque until the alpha reaches 0.9, then out until it falls to 0.1.
     const float alpha = r ? r->material().getColor("_TintColor").a : 0.0F;
     if (alpha <= 0.1F && Alphabool) {

@@ -1,30 +1,20 @@
-#include "game/scenes/run_popups.h"
+#include "game/scenes/run_screen.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/app.h"
-#include "engine/physics/collider.h"
-#include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
-#include "engine/render/renderer.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_builder.h"
 #include "game/content/ui_art.h"
-#include "game/obstacles/cube_animation_script.h"
-#include "game/obstacles/cube_blast_script.h"
-#include "game/obstacles/cube_movement.h"
-#include "game/obstacles/cubes_script.h"
-#include "game/obstacles/sphere_rotation.h"
 #include "game/run_interface/high_score_script.h"
 #include "game/run_interface/pop_up_script.h"
 #include "game/run_interface/save_me_script.h"
 #include "game/run_interface/score_script.h"
-#include "game/scenes/layers.h"
-#include "game/scenes/plain_tile.h"
-#include "game/scenes/tile_kit.h"
 
 namespace game::scenes {
 namespace {
@@ -33,11 +23,6 @@ using engine::App;
 using engine::GameObject;
 
 // ---- values of the scene ----
-constexpr float kCubeLift = kCubeSize * 0.5F - 0.28F;  // the body's centre above the cube's pivot
-constexpr float kPieceGap = 0.05F;                     // eight pieces, a small gap between them
-constexpr float kPieceMass = 0.2F;
-constexpr float kRiseDepth = 1.2F;  // the rise part waits this far below its place
-constexpr float kRiseSeconds = 0.3F;
 constexpr int kPopupSortingOrder = 5;  // above the run screen: draws on top, takes clicks first
 
 const engine::Color kPanelColour{0.10F, 0.14F, 0.26F, 0.94F};
@@ -46,62 +31,22 @@ const engine::Color kButtonColour{0.25F, 0.55F, 0.95F, 1.0F};
 const engine::Color kAccentColour{1.0F, 0.80F, 0.20F, 1.0F};
 const engine::Color kWhite{1.0F};
 
-GameObject& assetChild(App& app, GameObject& parent, const char* name, glm::vec3 at) {
-  GameObject& o = app.createAsset(name);
-  o.setParent(&parent, false);
-  o.transform().setLocalPosition(at);
-  return o;
-}
-
-std::shared_ptr<engine::AnimationClip> clip(const char* name, float length, const char* path,
-                                            engine::AnimatedProperty property, std::vector<engine::Keyframe> keys) {
+std::shared_ptr<engine::AnimationClip> clip(const char* name, float length, engine::AnimatedProperty property,
+                                            std::vector<engine::Keyframe> keys) {
   auto c = std::make_shared<engine::AnimationClip>();
   c->name = name;
   c->length = length;
-  c->track(path, property, std::move(keys));
+  c->track("", property, std::move(keys));
   return c;
-}
-
-// The rise part waits below the floor and shoots up to its place on "shootUp".
-std::shared_ptr<const engine::AnimatorController> riseController() {
-  static const auto controller = [] {
-    const glm::vec4 hidden(0.0F, kCubeLift - kRiseDepth, 0.0F, 0.0F);
-    const glm::vec4 up(0.0F, kCubeLift, 0.0F, 0.0F);
-    const glm::vec4 over(0.0F, kCubeLift + 0.25F, 0.0F, 0.0F);
-    auto c = std::make_shared<engine::AnimatorController>();
-    c->addState("Hidden", clip("Hidden", 0.1F, "", engine::AnimatedProperty::LocalPosition, {{0.0F, hidden}}));
-    c->addState("ShootUp", clip("ShootUp", kRiseSeconds, "", engine::AnimatedProperty::LocalPosition,
-                                {{0.0F, hidden}, {kRiseSeconds * 0.7F, over}, {kRiseSeconds, up}}));
-    c->addTransition("Hidden", "ShootUp", {"shootUp"});
-    return c;
-  }();
-  return controller;
-}
-
-// The falling cube's figure squashes as it lands and settles; "ResetFallDown" re-arms it.
-std::shared_ptr<const engine::AnimatorController> landingController() {
-  static const auto controller = [] {
-    auto c = std::make_shared<engine::AnimatorController>();
-    c->addState("Hang");
-    c->addState("Land", clip("Land", 0.5F, "", engine::AnimatedProperty::LocalScale,
-                             {{0.0F, glm::vec4(1.0F)},
-                              {0.1F, glm::vec4(1.25F, 0.7F, 1.25F, 0.0F)},
-                              {0.3F, glm::vec4(0.95F, 1.1F, 0.95F, 0.0F)},
-                              {0.5F, glm::vec4(1.0F)}}));
-    c->addTransition("Hang", "Land", {"FallDown_Idle"});
-    c->addTransition("Land", "Hang", {"ResetFallDown"});
-    return c;
-  }();
-  return controller;
 }
 
 // "HighScoreAniImage": invisible while idle, pops in on "Show".
 std::shared_ptr<const engine::AnimatorController> highScoreController() {
   static const auto controller = [] {
     auto c = std::make_shared<engine::AnimatorController>();
-    c->addState("Idle", clip("Idle", 0.1F, "", engine::AnimatedProperty::LocalScale, {{0.0F, glm::vec4(0.0F)}}));
+    c->addState("Idle", clip("Idle", 0.1F, engine::AnimatedProperty::LocalScale, {{0.0F, glm::vec4(0.0F)}}));
     c->addState("Show",
-                clip("Show", 0.6F, "", engine::AnimatedProperty::LocalScale,
+                clip("Show", 0.6F, engine::AnimatedProperty::LocalScale,
                      {{0.0F, glm::vec4(0.0F)}, {0.3F, glm::vec4(1.3F, 1.3F, 1.0F, 0.0F)}, {0.6F, glm::vec4(1.0F)}}));
     c->addTransition("Idle", "Show", {"Show"});
     c->addTransition("Show", "Idle", {"Idle"});
@@ -140,114 +85,9 @@ GameObject& popupRoot(App& app, GameObject& canvas, const char* name) {
   return root;
 }
 
-void leaveForMenu(PopUPScript& p) { p.LoadLevel(kMenuSceneName); }
+void leaveForMenu(PopUPScript& p) { p.LoadLevel(PopUPScript::kMenuSceneName); }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Templates
-
-GameObject& blastTemplate(App& app, glm::vec3 size, glm::vec3 centre) {
-  // One template per obstacle shape: the pieces fill the body they replace.
-  char name[96];
-  std::snprintf(name, sizeof name, "CubeBlast_%gx%gx%g_%g", static_cast<double>(size.x), static_cast<double>(size.y),
-                static_cast<double>(size.z), static_cast<double>(centre.y));
-  if (GameObject* known = app.findAsset(name)) return *known;
-  const TileKit& kit = tileKit();
-  GameObject& blast = app.createAsset(name);
-  blast.setTag("BlastCube");
-  blast.setLayer(layers::kCube);  // its trigger volume must meet the player
-  auto& volume = blast.addComponent<engine::BoxCollider>();
-  volume.setCenter(centre);
-  volume.setSize(size + glm::vec3(0.3F));
-  volume.setIsTrigger(true);
-  auto& script = blast.addComponent<cubeBlastScript>();
-  const glm::vec3 piece = glm::max(size * 0.5F - glm::vec3(kPieceGap), glm::vec3(0.05F));
-  const auto pieceMesh = engine::Mesh::box(piece);
-  const glm::vec3 d = size * 0.25F;
-  int n = 0;
-  for (float x : {-d.x, d.x}) {
-    for (float y : {-d.y, d.y}) {
-      for (float z : {-d.z, d.z}) {
-        GameObject& p = assetChild(app, blast, ("Piece" + std::to_string(n++)).c_str(), centre + glm::vec3(x, y, z));
-        p.setLayer(layers::kHarmlessCube);  // the pieces fly past the stopped runner
-        p.addComponent<engine::MeshRenderer>(pieceMesh, kit.cube);
-        auto& rb = p.addComponent<engine::Rigidbody>();
-        rb.setMass(kPieceMass);
-        rb.setUseGravity(false);  // hanging in place until the push
-        p.addComponent<engine::BoxCollider>().setSize(piece);
-        script.MyObjects.emplace_back(&p);
-      }
-    }
-  }
-  blast.setActive(false);
-  return blast;
-}
-
-GameObject& blastTemplate(App& app) { return blastTemplate(app, glm::vec3(kCubeSize), {0.0F, kCubeLift, 0.0F}); }
-
-GameObject& sparkTemplate(App& app) {
-  if (GameObject* known = app.findAsset("CubeSpark")) return *known;
-  GameObject& fx = app.createAsset("CubeSpark");
-  const engine::Color colour{1.0F, 0.85F, 0.45F, 1.0F};
-  auto& ps = engine::addParticleSystem(fx, engine::Material::create(engine::Shader::Additive, colour, "spark"));
-  ps.loop = false;
-  ps.playOnAwake = true;
-  ps.duration = 0.25F;
-  ps.rateOverTime = 0.0F;
-  ps.bursts.push_back({0.0F, 48});
-  ps.startLifetime = engine::ValueRange{0.25F, 0.6F};
-  ps.startSpeed = engine::ValueRange{4.0F, 9.0F};
-  ps.startSize = engine::ValueRange{0.08F, 0.2F};
-  ps.startColor = colour;
-  ps.colorOverLifetimeEnd = {1.0F, 0.4F, 0.1F, 0.0F};
-  ps.shape = engine::ParticleShape::Sphere;
-  ps.shapeRadius = 0.4F;
-  ps.drag = 1.5F;
-  ps.stopAction = engine::StopAction::Destroy;
-  if (auto* r = fx.getComponent<engine::ParticleSystemRenderer>()) {
-    r->renderMode = engine::ParticleRenderMode::Stretch;
-    r->velocityScale = 0.04F;
-  }
-  fx.setActive(false);
-  return fx;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Cubes
-
-void addCubeContact(App& app, GameObject& obstacle) {
-  obstacle.setLayer(layers::kCube);
-  auto& hit = obstacle.addComponent<CubesScript>();
-  hit.HurdleObj1 = &obstacle;
-  const auto* box = obstacle.getComponent<engine::BoxCollider>();
-  hit.HuredleBalstObj1 = box ? &blastTemplate(app, box->size(), box->center()) : &blastTemplate(app);
-  hit.SparkParticle = &sparkTemplate(app);
-}
-
-void addCubeMotion(App& app, GameObject& cube) {
-  cube.addComponent<CubeMovement>().speed = kCubeSlideSpeed;
-  if (GameObject* rise = cube.child(2)) {
-    rise->transform().setLocalPosition({0.0F, kCubeLift - kRiseDepth, 0.0F});
-    rise->addComponent<engine::Animator>(riseController());
-  }
-  if (GameObject* drop = cube.child(0)) {
-    if (GameObject* figure = drop->child(0)) {
-      figure->addComponent<engine::Animator>(landingController());
-    } else {
-      assetChild(app, *drop, "Figure", glm::vec3(0.0F)).addComponent<engine::Animator>(landingController());
-    }
-  }
-}
-
-void addLandingScript(GameObject& tile) {
-  auto& landing = tile.addComponent<CubeAnimationScript>();
-  engine::Ref<GameObject>* slots[5] = {&landing.obj1, &landing.obj2, &landing.obj3, &landing.obj4, &landing.obj5};
-  for (std::size_t i = 0; i < 5; ++i) *slots[i] = tile.child(3 + i);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The run screen and the popups
 
 void buildRunScreenUi(App& app, GameObject* runCanvas) {
   GameObject& popObjects = app.createObject("PopUpObjects");
@@ -357,15 +197,6 @@ void buildRunScreenUi(App& app, GameObject* runCanvas) {
   ps.shape = engine::ParticleShape::Sphere;
   ps.shapeRadius = 0.5F;
   party.addComponent<HighScoreScript>();
-}
-
-void buildRunEffects(App& app) {
-  GameObject& planet = app.createObject("Planet");
-  planet.transform().setPosition({-70.0F, 45.0F, 240.0F});
-  auto material = engine::Material::create(engine::Shader::Unlit, {0.55F, 0.45F, 0.75F, 1.0F}, "planet");
-  material->emission = {0.25F, 0.2F, 0.35F, 1.0F};
-  planet.addComponent<engine::MeshRenderer>(engine::Mesh::sphere(14.0F), material);
-  planet.addComponent<SphereRotation>();
 }
 
 }  // namespace game::scenes
