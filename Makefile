@@ -10,6 +10,8 @@ else
   BUILD ?= build
   CMAKE_FLAGS += -DLANESHIFT_SANITIZE=OFF
 endif
+# Warnings are errors in our own builds; plain cmake (a packager's build) leaves them warnings.
+CMAKE_FLAGS += -DLANESHIFT_WERROR=ON
 JOBS ?= $(shell nproc)
 PLAY_ARGS ?=
 PREFIX ?= /usr/local
@@ -25,8 +27,10 @@ deps:
 deps-play:
 	@scripts/install-deps play
 
-$(BUILD)/build.ninja:
+# Configured again when this file changes, so a build folder made before a flag was added gets it.
+$(BUILD)/build.ninja: Makefile
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	@touch $@
 
 # Everything: the game, its data, the tests and benchmarks. A tree first configured by `make
 # play` (without the test tools) is configured again once they are installed.

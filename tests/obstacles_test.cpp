@@ -219,9 +219,62 @@ INSTANTIATE_TEST_SUITE_P(Table, SlideWindow,
                                            SlideCase{"RightGoesToCentre", 2.0F, 100.0F, 35.0F, true, 0.0F},
                                            SlideCase{"NearerThan35Stands", 0.0F, 100.0F, 34.9F, false, 0.0F},
                                            SlideCase{"FartherThan40Waits", 0.0F, 100.0F, 40.1F, false, 0.0F},
-                                           // Enabled nearer than 80: armed, but its start and target are
-                                           // still the new cube's 0 and 0, so it moves to the centre.
+                                           // Enabled nearer than 80: armed, its slide drawn from where it
+                                           // stands when it starts.
                                            SlideCase{"NeverSeenFarSlidesToZero", -2.0F, 60.0F, 38.0F, true, 0.0F}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+enum class Missed { StaticStage, Blink, EnabledNear };
+
+struct MissedCase {
+  const char* name;
+  Missed how;  // why the cube did not draw its slide beyond 80 in this pass
+};
+
+class SlideFromWhereItStands : public Obstacles, public ::testing::WithParamInterface<MissedCase> {};
+
+// An earlier use of the tile left a slide from the left lane to the centre behind; the tile comes
+// back with the cube in the right lane and passes 80 without drawing a slide. Once it may slide,
+// it slides from where it stands, never faster than its slide speed.
+TEST_P(SlideFromWhereItStands, NeverFasterThanItsSlide) {
+  only(0, true, false, false, -2.0F);
+  cubeAtZ(0, 100.0F);
+  game.frames(1);
+  cubeAtZ(0, 38.0F);
+  game.frames(40);
+  ASSERT_EQ(cube(0).transform().position().x, 0.0F);
+
+  tile->setActive(false);
+  tile->setActive(true);
+  only(0, true, false, false, 2.0F);
+  const Missed how = GetParam().how;
+  if (how == Missed::StaticStage) tm->staticCubeBool = true;
+  if (how == Missed::Blink) js->BlinkBool = true;
+  cubeAtZ(0, how == Missed::EnabledNear ? 60.0F : 100.0F);
+  game.frames(1);
+  cubeAtZ(0, 60.0F);
+  game.frames(1);
+  tm->staticCubeBool = false;
+  js->BlinkBool = false;
+  cubeAtZ(0, 39.0F);
+  const float perFrame = movement(0).speed * 2.0F / 60.0F;  // two units in 1 / speed seconds
+  float x = cube(0).transform().position().x;
+  float fastest = 0.0F;
+  for (int f = 0; f < 50; ++f) {
+    game.frames(1);
+    const float now = cube(0).transform().position().x;
+    fastest = std::max(fastest, std::abs(now - x));
+    x = now;
+  }
+  EXPECT_LE(fastest, perFrame * 1.01F);
+  EXPECT_EQ(x, 0.0F) << "from the right lane to the centre";
+  EXPECT_EQ(count("CubeSlide"), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SlideFromWhereItStands,
+                         ::testing::Values(MissedCase{"StaticStage", Missed::StaticStage},
+                                           MissedCase{"Blinking", Missed::Blink},
+                                           MissedCase{"EnabledNearerThan80", Missed::EnabledNear}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(Obstacles, ACentreCubeGoesLeftOrRightAtRandom) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,8 @@ class RunEnd : public ::testing::Test {
   FakeRewardedVideo& addVideo() { return game.app().createObject("RewardedVideo").addComponent<FakeRewardedVideo>(); }
 
   // A real hit: a plain cube of a pooled tile, in the runner's lane just ahead of it.
-  void hitCube() {
+  // `eachFrame` runs before every frame until the hit is found.
+  void hitCube(const std::function<void()>& eachFrame = {}) {
     GameObject* tile = ObjectPoolManager::Spawn(PoolType::Box_0, {0.0F, 0.0F, 2.5F - game::scenes::kCubeZ[0]});
     ASSERT_NE(tile, nullptr);
     game::coinOf(*tile)->setActive(false);
@@ -74,7 +76,10 @@ class RunEnd : public ::testing::Test {
     game::dropPartOf(cube)->setActive(false);
     game::risePartOf(cube)->setActive(false);
     cube.transform().setLocalPosition({js->transform().position().x, 0.28F, game::scenes::kCubeZ[0]});
-    for (int f = 0; f < 30 && !js->isGameOver; ++f) game.frames(1);
+    for (int f = 0; f < 30 && !js->isGameOver; ++f) {
+      if (eachFrame) eachFrame();
+      game.frames(1);
+    }
     ASSERT_TRUE(js->isGameOver) << "the cube reached the runner";
   }
   // Frames until the named popup opens (trace), at most `limit`; the count, or -1.
@@ -190,11 +195,12 @@ TEST_P(HighScore, TheRecordAndTheCelebrationFollowTheFinalScore) {
   constexpr int kFinal = 300;
   OrvikMemoryHandler::SetHighScore(kFinal + c.oldHigh);
   OrvikMemoryHandler::SetTotalCoins(10);
-  ScoreScript::score = kFinal + 1;  // the next frame's point comes before the hit is found
   js->coin = 3;
-  hitCube();
+  // Held at kFinal + 1 until the hit: the frame that finds it adds no point, so the final score
+  // (the last one shown) is kFinal whatever the frame the hit comes in.
+  hitCube([] { ScoreScript::score = kFinal + 1; });
   const int final = ScoreScript::score - 1;
-  OrvikMemoryHandler::SetHighScore(final + c.oldHigh);  // the hit took a few frames: align
+  ASSERT_EQ(final, kFinal);
   ASSERT_GE(framesUntil("gameover", 60), 0);
   game.frames(2);
   EXPECT_EQ(OrvikMemoryHandler::GetHighScore(), final + c.recordAfter);
@@ -210,11 +216,12 @@ TEST_P(HighScore, TheRecordAndTheCelebrationFollowTheFinalScore) {
   game.frames(120);
   EXPECT_EQ(OrvikMemoryHandler::GetTotalCoins(), 13);
   EXPECT_EQ(party->played(), c.celebrates) << "at most once";
+  EXPECT_EQ(count("\"ev\":\"newbest\""), c.celebrates ? 1u : 0u);
 }
 
 void PrintTo(const HighScoreCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(Table, HighScore,
-                         ::testing::Values(HighScoreCase{"Above", -5, 0, true}, HighScoreCase{"Equal", 0, 0, true},
+                         ::testing::Values(HighScoreCase{"Above", -5, 0, true}, HighScoreCase{"Equal", 0, 0, false},
                                            HighScoreCase{"Below", 1, 1, false}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 

@@ -168,6 +168,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, StageMinusTwoEnd,
                                            EndCase{"AnyOtherValue", "YES", 6, true}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
+struct LateCase {
+  const char* name;
+  int movesDoneAfter;  // tiles of the stage laid before the three records read "NO"
+  int tilesToEnd;
+};
+
+class StageMinusTwoLateMoves : public Stages, public ::testing::WithParamInterface<LateCase> {};
+
+// The moves completed during the stage shorten it to L tiles; completed only after L tiles,
+// they end it at the next tile instead of never.
+TEST_P(StageMinusTwoLateMoves, EndsAtLOrAtTheNextTile) {
+  const LateCase& c = GetParam();
+  enter(-2);
+  kinds(c.movesDoneAfter);
+  OrvikMemoryHandler::SetRightArrowTut("NO");
+  OrvikMemoryHandler::SetLeftArrowTut("NO");
+  OrvikMemoryHandler::SetDownArrowTut("NO");
+  kinds(c.tilesToEnd - c.movesDoneAfter - 1);
+  EXPECT_EQ(tm.stages, -2);
+  kinds(1);
+  EXPECT_EQ(tm.stages, -1);
+  EXPECT_EQ(game.lines("\"ev\":\"stage\",\"stage\":-1").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StageMinusTwoLateMoves,
+                         ::testing::Values(LateCase{"BeforeL", 1, 3}, LateCase{"AtL", 3, 4}, LateCase{"AfterL", 4, 5}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
 TEST_F(Stages, AStageEndsWhenNReachesLPlusOneAndStageTenRepeats) {
   for (int stage = -1; stage <= 10; ++stage) {
     enter(stage, 4);  // L + 1

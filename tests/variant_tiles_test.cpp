@@ -21,6 +21,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "game/scenes/tile_kit.h"
+#include "game/track/scenery.h"
 #include "game/services/layers.h"
 #include "game/track/tile_anatomy.h"
 #include "game/track/tile_components.h"
@@ -543,7 +544,18 @@ TEST_F(VariantTiles, EachTemplateHasTheTileAnatomy) {
     ASSERT_NE(coin.getComponent<engine::SphereCollider>(), nullptr);
     EXPECT_TRUE(coin.getComponent<engine::SphereCollider>()->isTrigger());
     EXPECT_EQ(coin.transform().localPosition(), layout.coin);
-    EXPECT_EQ(tile.childCount(), game::kFirstPieceSlot + layout.pieces.size());
+    const std::vector<VariantPiece>& glows = game::scenes::variantGlows(kind);
+    EXPECT_EQ(tile.childCount(), game::kFirstPieceSlot + layout.pieces.size() + glows.size());
+    // After the pieces, the glow surfaces: floors ("Box") that start open.
+    for (std::size_t i = 0; i < glows.size(); ++i) {
+      const GameObject& glow = *game::pieceOf(tile, layout.pieces.size() + i);
+      EXPECT_EQ(glow.tag(), "Box") << glow.name();
+      EXPECT_NE(glow.getComponent<PatternGlowScript>(), nullptr) << glow.name();
+      const auto* box = glow.getComponent<engine::BoxCollider>();
+      ASSERT_NE(box, nullptr) << glow.name();
+      EXPECT_FALSE(box->enabled()) << glow.name();
+      EXPECT_EQ(glow.transform().localPosition(), glows[i].centre) << glow.name();
+    }
     // Everything drawn stays on the tile: 48 long, no wider than its rails.
     std::vector<engine::MeshRenderer*> drawn;
     tile.getComponentsInChildren(drawn, true);

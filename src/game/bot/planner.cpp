@@ -9,11 +9,11 @@
 namespace game::bot {
 namespace {
 
-// ---- the model of the body on our physics layer (measured against it by the variant tiles'
-// passability replay): a landing takes 0.6 x the fall speed off the sideways speed, sliding then
-// loses 5 units/s a second; nothing new is started until the body has come to rest across.
-constexpr float kLandingGrip = 0.6F;
-constexpr float kSlideGrip = 5.0F;
+// ---- the model of the body, as the runner settles it: a landing clears the sideways speed,
+// and from its step on every physics step closes a share of the way to the lane's x and the
+// last bit at once; nothing new is started until the body stands on its lane.
+constexpr float kSettleRate = JumpScript::kSettleRate;
+constexpr float kSettleSnap = JumpScript::kSettleSnap;
 constexpr float kClimb = 0.15F;  // the most a floor may rise under the body in a step (a ramp)
 
 // ---- allowances that make the model a little harder than the physics, never easier ----
@@ -21,7 +21,6 @@ constexpr float kDrift = 0.2F;           // across: obstacles count this much wi
 constexpr float kLaneTolerance = 0.25F;  // a landing farther off its lane is a lost state
 constexpr float kObstacleMargin = 0.1F;  // contacts come a little before the shapes overlap
 constexpr float kFaceTolerance = 0.02F;  // a floor's side counts as hit this far in
-constexpr float kMaxLaneOffset = 0.6F;   // beyond this the body is not taken to be in its lane
 
 // ---- the search ----
 constexpr int kHorizon = Planner::kHorizon;
@@ -60,7 +59,6 @@ struct Sim {
   int lane = 0;  // the lane it came to rest in
 };
 
-float towardsZero(float v, float by) { return std::copysign(std::max(0.0F, std::abs(v) - by), v); }
 
 int targetLane(int lane, AutopilotMove m) {
   if (m == AutopilotMove::HopLeft) return lane - 1;
@@ -107,8 +105,8 @@ struct Planner::State {
   float jumpVy = 6.0F, hopVy = 3.0F, hopVx = 3.12F;
   float fallLine = JumpScript::kFallHeight;
   int guarded = 0;
-  // Nothing puts the body back onto a lane's centre after a hop: it keeps whatever offset it
-  // has come to rest with, and every later lane is that far off too.
+  // How far every lane is taken to be off its centre: the runner settles onto the centre after
+  // each landing, so none.
   float laneOffset = 0.0F;
   float laneX(int lane) const { return game::laneX(lane) + laneOffset; }
   int slackIndex = 0;
@@ -389,16 +387,18 @@ struct Planner::State {
     if (onFloor && b.y <= s.top + s.rest) {
       if (s.top - bottomBefore > kClimb) return Outcome::Dead;  // ran into a raised face
       if (b.airborne && std::abs(b.x - laneX(target)) > kLaneTolerance) return Outcome::Dead;
-      if (b.airborne) b.vx = towardsZero(b.vx, kLandingGrip * std::abs(b.vy));
-      b.vx = towardsZero(b.vx, kSlideGrip * dt);
+      b.vx = 0.0F;
       b.airborne = false;
       b.y = s.top + s.rest;
       b.vy = 0.0F;
-      settled = b.vx == 0.0F;
-      if (settled) {
-        if (std::abs(b.x - laneX(target)) > kLaneTolerance) return Outcome::Dead;
-        onFloor = b.x == laneX(target);  // the support found holds only where it was looked for
+      const float dx = laneX(target) - b.x;
+      if (std::abs(dx) <= kSettleSnap) {
+        onFloor = dx == 0.0F;  // the support found holds only where it was looked for
         b.x = laneX(target);
+        settled = true;
+      } else {
+        b.x += dx * kSettleRate;
+        onFloor = false;
       }
     } else {
       b.airborne = true;  // off an edge: nothing can be started until it lands
@@ -631,8 +631,8 @@ AutopilotDecision Planner::decide(const AutopilotView& view) {
   actual.vx = view.velocity.x;
   actual.vy = view.velocity.y;
 
-  // Where the body comes to rest across if left alone sets the offset of every lane.
-  float offset = 0.0F;
+  // The body comes to rest on its lane's centre.
+  const float offset = 0.0F;
   p.begin(view);
   {
     State::Support s;
@@ -642,17 +642,6 @@ AutopilotDecision Planner::decide(const AutopilotView& view) {
     // A hard landing sinks the body into the floor for a few frames; the physics lifts it back
     // out without giving it speed, so a press then starts from the resting height.
     if (!actual.airborne) actual.y = std::max(actual.y, s.top + s.rest);
-    float x = actual.x;
-    float vx = actual.vx;
-    if (actual.airborne) {
-      const float restY = (p.support(actual.x, p.zAt(0), s) ? s.top : 0.0F) + p.rest;
-      const float drop = std::max(0.0F, actual.y - restY);
-      const float t = (actual.vy + std::sqrt(actual.vy * actual.vy + 2.0F * p.g * drop)) / p.g;
-      x += vx * t;
-      vx = towardsZero(vx, kLandingGrip * std::abs(actual.vy - p.g * t));
-    }
-    x += std::copysign(vx * vx / (2.0F * kSlideGrip), vx);
-    offset = std::clamp(x - game::laneX(lane), -kMaxLaneOffset, kMaxLaneOffset);
   }
   p.startFrame(view, offset);
 

@@ -16,6 +16,7 @@
 #include "game/player/jump_script.h"
 #include "game/player/power_ups.h"
 #include "game/track/object_pool.h"
+#include "game/track/scenery.h"
 #include "game/track/tile_anatomy.h"
 #include "game/track/tile_components.h"
 #include "game/track/tile_manager.h"
@@ -73,6 +74,7 @@ struct TrackObserver::TileCache {
     const engine::BoxCollider* collider = nullptr;
     AutopilotView::Floor local;  // the box in the tile's space
     bool floor = true;
+    bool glow = false;  // a glow surface over a gap: solid only while the runner is protected
   };
   struct Cube {
     engine::GameObject* object = nullptr;
@@ -121,7 +123,7 @@ struct TrackObserver::TileCache {
           e.cubes.push_back({&o, box, o.getComponent<engine::MeshRenderer>(), motion,
                              o.getComponent<engine::Rigidbody>(), dropPartOf(o), risePartOf(o)});
         } else {
-          e.pieces.push_back({&o, box, floorFrom(fromTile, *box), isFloor});
+          e.pieces.push_back({&o, box, floorFrom(fromTile, *box), isFloor, o.getComponent<PatternGlowScript>() != nullptr});
         }
       } else if (o.getComponent<engine::Collider>() && !warned) {
         warned = true;
@@ -169,14 +171,17 @@ void TrackObserver::TileCache::observe(AutopilotView& view, const Cube& cube, co
         o.slides = true;
         o.slideStart = start;
         o.slideSeconds = 1.0F / std::max(m.speed, 1e-3F);
-        if (at.z > kRearmZ && at.x == laneX(kCentreLane)) {
-          // Still drawing its side at random every frame: it may go either way.
+        // Not drawn yet in this pass (still drawing every frame beyond the re-arm distance, or
+        // passed it while the cube could not slide): drawn from where it stands when it starts.
+        const bool drawn = at.z <= kRearmZ && m.slideDrawn();
+        if (!drawn && at.x == laneX(kCentreLane)) {
+          // A side at random: it may go either way.
           AutopilotView::Obstacle other = o;
           other.slideTo = laneX(kLeftLane) + offset;
           view.obstacles.push_back(other);
           o.slideTo = laneX(kRightLane) + offset;
         } else {
-          o.slideTo = (at.z > kRearmZ ? laneX(kCentreLane) : m.target()) + offset;
+          o.slideTo = (drawn ? m.target() : laneX(kCentreLane)) + offset;
         }
       }
     }
@@ -261,6 +266,15 @@ bool TrackObserver::observe(AutopilotView& view) {
         const float len = glm::length(axis);
         f.axes[i] = len > 0.0F ? axis / len : axis;
         f.half[i] *= len;
+      }
+      if (piece.glow) {
+        // Solid while the blink lasts, then gone: it holds the body only over the stretch of
+        // track that comes in meanwhile (the track frame's z is the plan's clock).
+        const float lo = f.centre.z - f.half.z;
+        const float hi = std::min(f.centre.z + f.half.z, zp + static_cast<float>(view.protectedSteps) * view.trackStep);
+        if (hi <= lo) continue;
+        f.centre.z = 0.5F * (lo + hi);
+        f.half.z = 0.5F * (hi - lo);
       }
       if (piece.floor) {
         view.floors.push_back(f);

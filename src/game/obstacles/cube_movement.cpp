@@ -21,6 +21,7 @@ void CubeMovement::onEnable() {
   soundVal = 0;
   objmoving = false;
   positionCheck = true;
+  slideDrawn_ = false;
 }
 
 bool CubeMovement::bodyShown() const {
@@ -59,6 +60,10 @@ void CubeMovement::changePosAnimatiion() {
   engine::Transform& t = transform();
   const glm::vec3 p = t.position();
   if (p.z <= kStartZ && positionCheck && p.z >= kSlideWindowNearZ) {
+    // A cube that passed the re-arm distance while it could not slide (the stage kept cubes
+    // standing, or the runner blinked) still holds the start and target of its tile's last
+    // use: from there it would jump across lanes in one frame. It slides from where it stands.
+    if (!slideDrawn_) drawSlide(p.x);
     movingtime = 0.0F;
     objmoving = true;
     positionCheck = false;
@@ -66,14 +71,8 @@ void CubeMovement::changePosAnimatiion() {
   } else if (p.z > kRearmZ) {
     movingtime = 0.0F;
     positionCheck = true;
-    currentXPosition = p.x;
-    // A centre cube goes to a side lane at random, a side cube to the centre. Drawn again on
-    // every frame while the cube is this far away; the last draw counts.
-    if (p.x == game::laneX(game::kCentreLane)) {
-      DestiPosition = posValue[engine::App::current().random().range(0, 2)];
-    } else {
-      DestiPosition = game::laneX(game::kCentreLane);
-    }
+    // Drawn again on every frame while the cube is this far away; the last draw counts.
+    drawSlide(p.x);
   }
   if (objmoving) {
     movingtime += speed * engine::App::current().time().deltaTime;
@@ -83,6 +82,17 @@ void CubeMovement::changePosAnimatiion() {
     t.setPosition(now);
     if (movingtime > 1.0F) objmoving = false;
   }
+}
+
+void CubeMovement::drawSlide(float x) {
+  currentXPosition = x;
+  // A centre cube goes to a side lane at random, a side cube to the centre.
+  if (x == game::laneX(game::kCentreLane)) {
+    DestiPosition = posValue[engine::App::current().random().range(0, 2)];
+  } else {
+    DestiPosition = game::laneX(game::kCentreLane);
+  }
+  slideDrawn_ = true;
 }
 
 void CubeMovement::moveDownAnimatiion() {

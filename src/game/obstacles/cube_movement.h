@@ -47,10 +47,14 @@ class CubeMovement : public engine::ComponentOf<CubeMovement> {
   bool armed() const { return positionCheck; }
   float target() const { return DestiPosition; }
   float progress() const { return movingtime; }
+  // The slide's start and target were drawn in this pass (since the cube was last enabled);
+  // until then target() is left over from an earlier one.
+  bool slideDrawn() const { return slideDrawn_; }
   glm::vec3 lookAt() const { return lookAtPosition; }
 
  private:
   bool bodyShown() const;
+  void drawSlide(float x);
   engine::GameObject* dropPart() const;
   engine::GameObject* risePart() const;
 
@@ -65,6 +69,7 @@ class CubeMovement : public engine::ComponentOf<CubeMovement> {
   float movingtime = 0.0F;
   glm::vec3 lookAtPosition{0.0F};
   int soundVal = 0;
+  bool slideDrawn_ = false;
 
   // The cube's own parts, found once when it is first created.
   engine::Ref<engine::MeshRenderer> body_;

@@ -22,6 +22,15 @@ namespace {
 
 engine::App& app() { return engine::App::current(); }
 constexpr float kGroundedHeight = 0.6435662F;
+// A landing: the floor's normal points up at the body at most 60 degrees off the vertical (ramps
+// included), and the body does not move away from it faster than this (a hop's impulse leaves
+// it at 3 units a second, a jump's at 6).
+constexpr float kLandingNormalY = 0.5F;
+constexpr float kLandingAwaySpeed = 1.0F;
+// Below this the body is on its lane: the solver's round-off is left alone, so a body standing
+// on its lane is not moved by the game at all.
+constexpr float kSettled = 1e-4F;
+
 
 bool castDown(glm::vec3 from, engine::RaycastHit& hit) {
   const engine::PhysicsWorld* world = engine::PhysicsWorld::find();
@@ -38,7 +47,7 @@ std::string JumpScript::ToRGBHex(engine::Color c) {
 
 void JumpScript::traceAction(const char* name, bool accepted) const {
   if (engine::JsonWriter* w = app().trace().beginEvent("action")) {
-    w->key("name").value(name).key("accepted").value(accepted);
+    w->key("name").value(name).key("accepted").value(accepted).key("buffered").value(actingBuffered_);
     app().trace().endEvent();
   }
 }
@@ -97,6 +106,27 @@ void JumpScript::onPhysicsStep() {
       fallDown = false;
     }
   }
+  settleOnLane();
+}
+
+void JumpScript::settleOnLane() {
+  if (!rb || rb->isKinematic() || !startJumpBool || isJumping || fallDown || isGameOver || wingPowerBool) return;
+  // Nothing but a hop moves the body across: whatever sideways speed a landing left goes, and
+  // the body is eased onto the lane its flags name.
+  glm::vec3 v = rb->velocity();
+  if (std::abs(v.x) > kSettled) {
+    v.x = 0.0F;
+    rb->setVelocity(v);
+  }
+  easeOntoLane();
+}
+
+void JumpScript::easeOntoLane() {
+  const glm::vec3 p = transform().position();
+  const float target = game::laneX(lane());
+  const float dx = target - p.x;
+  if (std::abs(dx) <= kSettled) return;
+  transform().setPosition({std::abs(dx) <= kSettleSnap ? target : p.x + dx * kSettleRate, p.y, p.z});
 }
 
 void JumpScript::endRunByFall() {
@@ -122,12 +152,62 @@ bool JumpScript::IsGrounded() {
   return castDown(p, hit) && p.y <= kGroundedHeight && hit.gameObject && hit.gameObject->compareTag("Box");
 }
 
-void JumpScript::onContactEnter(const engine::Collision& c) {
-  if (c.gameObject && c.gameObject->compareTag("Box") && isJumping) {
-    isJumping = false;
-    spawnEffect(floorParticle.get());
-    if (engine::GameObject* fp = floorParticle.get()) fp->setActive(true);
+bool JumpScript::isLanding(const engine::Collision& c) {
+  if (!c.gameObject || !c.gameObject->compareTag("Box") || c.normal.y < kLandingNormalY) return false;
+  // A touch in the step after a jump's impulse (the next tile's floor coming under the body at
+  // a seam) is the body leaving the floor, not landing on it.
+  return -glm::dot(c.relativeVelocity, c.normal) < kLandingAwaySpeed;
+}
+
+void JumpScript::land() {
+  isJumping = false;
+  spawnEffect(floorParticle.get());
+  if (engine::GameObject* fp = floorParticle.get()) fp->setActive(true);
+  // The flags name the lane the body came down in: a hop bounced back off a raised lane's side
+  // is still in the lane it started from.
+  const int in = game::laneNearestX(transform().position().x);
+  left = in == game::kLeftLane;
+  center = in == game::kCentreLane;
+  right = in == game::kRightLane;
+  glm::vec3 v = rb && !rb->isKinematic() ? rb->velocity() : glm::vec3(0.0F);
+  if (rb && !rb->isKinematic()) {
+    rb->setVelocity({0.0F, v.y, v.z});
+    easeOntoLane();  // the first step of the settling, in the landing's own step
   }
+
+  const BufferedMove m = bufferedMove_;
+  bufferedMove_ = BufferedMove::None;
+  if (m == BufferedMove::None || app().time().fixedTime - bufferedAt_ > static_cast<double>(moveBuffer) + 1e-6) return;
+  const UIManager* ui = UIManager::instance;
+  if ((ui && (ui->isGamePause || ui->isGameOver)) || isGameOver || wingPowerBool || doubleTapBool) return;
+  // Made from standing: what is left of the fall does not take from the impulse.
+  if (rb && !rb->isKinematic() && v.y < 0.0F) rb->setVelocity({0.0F, 0.0F, v.z});
+  actingBuffered_ = true;
+  movedAt_ = app().time().fixedTime;
+  if (m == BufferedMove::Jump) {
+    Jump();
+  } else if (m == BufferedMove::Right && (center || left)) {
+    RightJump();
+  } else if (m == BufferedMove::Left && (center || right)) {
+    LeftJump();
+  }
+  actingBuffered_ = false;
+}
+
+void JumpScript::bufferMove(BufferedMove m) {
+  if (moveBuffer <= 0.0F) return;
+  bufferedMove_ = m;  // the latest swipe is the one kept
+  bufferedAt_ = app().time().time;
+}
+
+void JumpScript::landOn(const engine::Collision& c) {
+  // The other floors touched in the step of a landing that started a kept move report the
+  // speed from before it: they are not landings of that move.
+  if (isJumping && app().time().fixedTime > movedAt_ && isLanding(c)) land();
+}
+
+void JumpScript::onContactEnter(const engine::Collision& c) {
+  landOn(c);
   if (engine::GameObject* label = BoxName.get(); label && c.gameObject) {
     if (auto* text = label->getComponent<engine::Label>()) text->text = c.gameObject->name();
   }
@@ -135,6 +215,8 @@ void JumpScript::onContactEnter(const engine::Collision& c) {
 
 void JumpScript::onContactStay(const engine::Collision& c) {
   if (c.gameObject && c.gameObject->compareTag("Box") && !startJumpBool) startJumpBool = true;
+  // A floor touched throughout a jump never enters again: resting on it from above still lands.
+  landOn(c);
 }
 
 void JumpScript::spawnEffect(engine::GameObject* tmpl) {
@@ -150,7 +232,8 @@ void JumpScript::spawnEffect(engine::GameObject* tmpl) {
 
 void JumpScript::onTriggerEnter(engine::Component& other) {
   engine::GameObject& o = other.gameObject();
-  if (o.name() == "Wing-Icon" && !wingPowerBool && !isGameOver) {
+  const bool isWing = o.name() == kWingIconName;
+  if (isWing && !wingPowerBool && !isGameOver) {
     if (!doubleTapBool) {
       glm::vec3 p = transform().position();
       p.x = 0.0F;
@@ -164,8 +247,8 @@ void JumpScript::onTriggerEnter(engine::Component& other) {
       right = false;
     }
   }
-  if (o.compareTag("PickUp") && o.activeInHierarchy()) {
-    // The coin's kind is its colour.
+  // The wing is tagged as a pick-up but is never a coin, also when a boost leaves it in place.
+  if (!isWing && o.compareTag("PickUp") && o.activeInHierarchy()) {
     const auto* r = o.getComponent<engine::MeshRenderer>();
     const bool blue = r && r->sharedMaterial() && game::isBlueCoin(r->sharedMaterial()->getColor("_Color"));
     const JumpScript* js = Instance();
@@ -263,6 +346,13 @@ void JumpScript::SwipeDown() {
   if (OrvikMemoryHandler::GetDownArrowTut() != "NO") OrvikMemoryHandler::SetDownArrowTut("NO");
 }
 
+void JumpScript::boostButton() {
+  const UIManager* ui = UIManager::instance;
+  if (ui && (ui->isGamePause || ui->isGameOver)) return;
+  if (isGameOver || wingPowerBool || doubleTapBool) return;
+  SwipeDown();
+}
+
 void JumpScript::Swipe() {
   if (!takesSwipes()) return;
   bool goDown = false;
@@ -271,7 +361,8 @@ void JumpScript::Swipe() {
       Jump();
       return;
     }
-    goDown = true;  // in the air: only a down swipe can follow, and this is not one
+    bufferMove(BufferedMove::Jump);  // in the air: kept for the landing if it is near
+    goDown = true;  // only a down swipe can follow, and this is not one
   }
   if (!goDown && !isJumping) {
     if ((center || left) && (SwipeManager::IsSwipingRight() || SwipeManager::IsSwipingUpRight() ||
@@ -283,6 +374,13 @@ void JumpScript::Swipe() {
                               SwipeManager::IsSwipingDownLeft())) {
       LeftJump();
       return;
+    }
+  }
+  if (!goDown && isJumping) {
+    if (SwipeManager::IsSwipingRight() || SwipeManager::IsSwipingUpRight() || SwipeManager::IsSwipingDownRight()) {
+      bufferMove(BufferedMove::Right);
+    } else if (SwipeManager::IsSwipingLeft() || SwipeManager::IsSwipingUpLeft() || SwipeManager::IsSwipingDownLeft()) {
+      bufferMove(BufferedMove::Left);
     }
   }
   if (SwipeManager::IsSwipingDown()) SwipeDown();

@@ -176,7 +176,16 @@ void PowerUpBlinkScript::onFrame() {
 
 void coinLerpWingPowerUpScript::onFrame() {
   movingtime = Coinspeed * app().time().deltaTime;
-  engine::GameObject* pickUp = app().findWithTag("PickUp");
+  // Coins only: the wing icon is tagged as a pick-up too, but it stays where it is.
+  pickUps_.clear();
+  app().findAllWithTag("PickUp", pickUps_);
+  engine::GameObject* pickUp = nullptr;
+  for (engine::GameObject* o : pickUps_) {
+    if (o->name() != kWingIconName) {
+      pickUp = o;
+      break;
+    }
+  }
   if (!pickUp) return;
   const glm::vec3 p = pickUp->transform().position();
   if (p.z >= 40.0F) return;

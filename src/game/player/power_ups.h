@@ -1,6 +1,8 @@
 #pragma once
 // The power meter and its button, the boost and blink driver, the blink after a wing flight,
 // the pick-up pull and the wing icon's spin.
+#include <vector>
+
 #include "engine/app.h"
 #include "engine/render/material.h"
 
@@ -54,7 +56,7 @@ class PowerUpBlinkScript : public engine::ComponentOf<PowerUpBlinkScript> {
   bool WingpowerBlinkBool = false;
 };
 
-// Pulls the first pick-up within 40 units towards the character, 202 units a second.
+// Pulls the first coin within 40 units towards the character, 202 units a second.
 class coinLerpWingPowerUpScript : public engine::ComponentOf<coinLerpWingPowerUpScript> {
  public:
   static inline float Coinspeed = 10.1F;
@@ -62,6 +64,9 @@ class coinLerpWingPowerUpScript : public engine::ComponentOf<coinLerpWingPowerUp
   ENGINE_CLASS_WIDE(coinLerpWingPowerUpScript, Coinspeed, movingtime);
   void onStart() override { Coinspeed = 10.1F; }
   void onFrame() override;
+
+ private:
+  std::vector<engine::GameObject*> pickUps_;  // reused every frame
 };
 
 // Spins its object about the world's vertical axis.

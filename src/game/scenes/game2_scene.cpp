@@ -206,6 +206,7 @@ void registerGame2(App& app) {
   fields.add("JumpScript", "jumpSpeed", &JumpScript::jumpSpeed);
   fields.add("JumpScript", "moveSpeed", &JumpScript::moveSpeed);
   fields.add("JumpScript", "cannotDie", &JumpScript::cannotDie);
+  fields.add("JumpScript", "moveBuffer", &JumpScript::moveBuffer);
   fields.add("SwipeManager", "minSwipeLength", &SwipeManager::minSwipeLength);
   fields.add("SwipeManager", "useEightDirections", &SwipeManager::useEightDirections);
   fields.add("SwipeManager", "triggerSwipeAtMinLength", &SwipeManager::triggerSwipeAtMinLength);

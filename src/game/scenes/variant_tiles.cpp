@@ -1,11 +1,15 @@
 #include "game/scenes/variant_tiles.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/app.h"
 #include "engine/log.h"
+#include "engine/physics/collider.h"
 #include "game/scenes/tile_kit.h"
 #include "game/track/tile_anatomy.h"
 
@@ -27,6 +31,9 @@ constexpr float kWallHalf = 0.7F;     // lane blocks: 1.4 wide, so a hop clears 
 constexpr float kBlockHeight = 1.1F;  // as tall as an obstacle cube: a jump clears it
 constexpr float kFloorBottom = -kFloorThickness;
 constexpr float kRampThickness = 0.5F;
+constexpr float kGlowThickness = 0.2F;
+constexpr float kShortestGap = 0.25F;  // shorter breaks between floors are seams, not gaps
+constexpr float kDegrees = 3.14159265F / 180.0F;
 
 // A floor box from x0 to x1 and z0 to z1 whose top is at `top`; raised floors reach down to
 // the common floor bottom so that their sides show no gap.
@@ -161,8 +168,73 @@ std::array<VariantLayout, kVariantCount> makeLayouts() {
   }};
 }
 
+// The top of floor piece `p` over (x, z) in the tile's space, if (x, z) is over it.
+std::optional<float> floorTop(const VariantPiece& p, float x, float z) {
+  if (p.kind != Kind::Floor || std::abs(x - p.centre.x) > p.size.x * 0.5F) return std::nullopt;
+  const float s = std::sin(p.pitchDegrees * kDegrees);
+  const float c = std::cos(p.pitchDegrees * kDegrees);
+  const float halfY = p.size.y * 0.5F;
+  const float along = (z - p.centre.z + halfY * s) / c;  // on the top face, from its middle
+  if (std::abs(along) > p.size.z * 0.5F) return std::nullopt;
+  return p.centre.y + halfY * c + along * s;
+}
+
+std::optional<float> highestTop(const VariantLayout& layout, float x, float z) {
+  std::optional<float> best = floorTop(layout.root, x, z);
+  for (const VariantPiece& p : layout.pieces) {
+    if (const auto top = floorTop(p, x, z); top && (!best || *top > *best)) best = top;
+  }
+  return best;
+}
+
+// The gaps along each lane's centre line, each bridged by a glow surface. The runner stands on
+// its lane's centre (power modes hold it there), so a bridge narrower than the lane is floor.
+std::vector<VariantPiece> glowsOver(const VariantLayout& layout) {
+  std::vector<VariantPiece> out;
+  for (const float x : game::kLaneXs) {
+    // The z ranges the floors' top faces cover on this line, merged.
+    std::vector<std::pair<float, float>> covered;
+    auto add = [&](const VariantPiece& p) {
+      if (p.kind != Kind::Floor || std::abs(x - p.centre.x) > p.size.x * 0.5F) return;
+      const float s = std::sin(p.pitchDegrees * kDegrees);
+      const float c = std::cos(p.pitchDegrees * kDegrees);
+      const float middle = p.centre.z - p.size.y * 0.5F * s;
+      const float half = p.size.z * 0.5F * c;
+      covered.emplace_back(middle - half, middle + half);
+    };
+    add(layout.root);
+    for (const VariantPiece& p : layout.pieces) add(p);
+    std::sort(covered.begin(), covered.end());
+    float reached = -kHalfTile;
+    auto gapTo = [&](float end) {
+      if (end - reached < kShortestGap) return;
+      const auto before = highestTop(layout, x, reached - 1e-3F);
+      const auto after = highestTop(layout, x, end + 1e-3F);
+      const float top = std::min(before.value_or(0.0F), after.value_or(0.0F));
+      out.push_back({Kind::Glow,
+                     {x, top - kGlowThickness * 0.5F, (reached + end) * 0.5F},
+                     {kLaneHalf * 2.0F, kGlowThickness, end - reached}});
+    };
+    for (const auto& [z0, z1] : covered) {
+      if (z0 > reached) gapTo(std::min(z0, kHalfTile));
+      reached = std::max(reached, z1);
+    }
+    if (reached < kHalfTile) gapTo(kHalfTile);
+  }
+  return out;
+}
+
 const std::array<VariantLayout, kVariantCount>& layouts() {
   static const std::array<VariantLayout, kVariantCount> table = makeLayouts();
+  return table;
+}
+
+const std::array<std::vector<VariantPiece>, kVariantCount>& glowTable() {
+  static const std::array<std::vector<VariantPiece>, kVariantCount> table = [] {
+    std::array<std::vector<VariantPiece>, kVariantCount> t;
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = glowsOver(layouts()[i]);
+    return t;
+  }();
   return table;
 }
 
@@ -179,6 +251,10 @@ const VariantLayout& variantLayout(int kind) {
   return layouts()[static_cast<std::size_t>(checkedKind(kind, "variantLayout") - 1)];
 }
 
+const std::vector<VariantPiece>& variantGlows(int kind) {
+  return glowTable()[static_cast<std::size_t>(checkedKind(kind, "variantGlows") - 1)];
+}
+
 engine::GameObject& buildVariantTile(engine::App& app, int kind) {
   kind = checkedKind(kind, "buildVariantTile");
   const VariantLayout& layout = layouts()[static_cast<std::size_t>(kind - 1)];
@@ -191,7 +267,9 @@ engine::GameObject& buildVariantTile(engine::App& app, int kind) {
   addCoin(tile, layout.coin);
   auto index = kFirstPieceSlot;
   for (const VariantPiece& p : layout.pieces) {
-    const std::string suffix = "_" + std::to_string(index++);
+    // Appended rather than "_" + ...: GCC 12 at -O3 warns falsely on that form (-Wrestrict).
+    std::string suffix("_");
+    suffix += std::to_string(index++);
     switch (p.kind) {
       case Kind::Floor: {
         engine::GameObject& floor = addFloor(tile, "Floor" + suffix, p.centre, p.size);
@@ -204,7 +282,16 @@ engine::GameObject& buildVariantTile(engine::App& app, int kind) {
       case Kind::Decor:
         addDecor(tile, "Decor" + suffix, p.centre, p.size);
         break;
+      case Kind::Glow:
+        break;  // not a piece of the layout's own
     }
+  }
+  for (const VariantPiece& g : glowTable()[static_cast<std::size_t>(kind - 1)]) {
+    std::string name("Glow_");
+    name += std::to_string(index++);
+    engine::GameObject& glow = addGlow(tile, std::move(name), g.centre, g.size);
+    // Open until a power mode or a blink makes it solid.
+    if (auto* box = glow.getComponent<engine::BoxCollider>()) box->setEnabled(false);
   }
   return tile;
 }

@@ -57,6 +57,13 @@ void PatternGlowScript::onStart() {
 
 void PatternGlowScript::onEnable() {
   if (auto* r = gameObject().getComponent<engine::MeshRenderer>()) r->setEnabled(true);
+  // The pulse leaves the collider as it was; a surface laid while the glow pulses (a boost
+  // running down) would keep its state from its tile's last use. It starts solid in a power
+  // mode or a blink, like the surfaces laid before it.
+  if (auto* box = gameObject().getComponent<engine::BoxCollider>()) {
+    const JumpScript* js = JumpScript::Instance();
+    box->setEnabled(js && !js->isGameOver && (js->doubleTapBool || js->wingPowerBool || js->BlinkBool));
+  }
 }
 
 void PatternGlowScript::updateColor() {

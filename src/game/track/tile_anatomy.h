@@ -65,6 +65,10 @@ inline engine::GameObject* cubeOf(const engine::GameObject& tile, int i) {
   return tile.child(kFirstCubeSlot + static_cast<std::size_t>(i));
 }
 inline engine::GameObject* powerUpSlotOf(const engine::GameObject& tile) { return tile.child(kPowerUpSlot); }
+// The wing pick-up itself ("Wing-Icon") inside a power-up slot: taking it switches it off while
+// its slot stays on.
+inline constexpr std::size_t kWingIconSlot = 0;
+inline engine::GameObject* wingIconOf(const engine::GameObject& slot) { return slot.child(kWingIconSlot); }
 // Piece i of a variant tile's layout.
 inline engine::GameObject* pieceOf(const engine::GameObject& tile, std::size_t i) {
   return tile.child(kFirstPieceSlot + i);

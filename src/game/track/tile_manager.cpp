@@ -150,6 +150,7 @@ void TileManager::SpawnTile() {
   const auto theme = static_cast<std::size_t>(randTexture);
   if (engine::MeshRenderer* r = rendererOf(tile); r && theme < texture.size()) r->material().mainTexture = texture[theme];
   currentTile = tile;
+  putCoinHome(*tile, k);
 
   if (k == 0) {
     SpwanCubes();
@@ -157,6 +158,8 @@ void TileManager::SpawnTile() {
     if (engine::GameObject* slot = game::powerUpSlotOf(*tile)) {
       if (randPickUp == kWingInterval) {
         slot->setActive(true);
+        // Taking the wing switches the icon off; a slot shown again shows it again.
+        if (engine::GameObject* icon = game::wingIconOf(*slot)) icon->setActive(true);
         randPickUp = 0;
       } else {
         slot->setActive(false);
@@ -182,17 +185,33 @@ void TileManager::SpawnTile() {
   traceTile(*tile, blue);
 }
 
+void TileManager::putCoinHome(engine::GameObject& tile, int kind) {
+  // The boost's pull moves a coin towards the runner; laid again, the coin stands where its
+  // template has it (a plain tile's lane is then drawn by the placement).
+  const ObjectPool* pool = ObjectPoolManager::Instance().GetPool(static_cast<PoolType>(kind));
+  const engine::GameObject* tmpl = pool ? pool->templateObject() : nullptr;
+  const engine::GameObject* home = tmpl ? game::coinOf(*tmpl) : nullptr;
+  engine::GameObject* coin = game::coinOf(tile);
+  if (home && coin) coin->transform().setLocalPosition(home->transform().localPosition());
+}
+
 void TileManager::traceTile(engine::GameObject& tile, bool blueCoin) const {
   engine::Trace& trace = app().trace();
   engine::JsonWriter* w = trace.beginEvent("tile");
   if (!w) return;
   engine::GameObject* coin = game::coinOf(tile);
   engine::GameObject* wing = game::powerUpSlotOf(tile);
+  engine::GameObject* icon = wing ? game::wingIconOf(*wing) : nullptr;
   w->key("kind").value(randomIndex);
   w->key("z").value(tile.transform().position().z);
   w->key("coin").value(blueCoin ? "blue" : "yellow");
   w->key("coinLane").value(coin ? game::laneNearestX(coin->transform().position().x) : game::kCentreLane);
-  w->key("wing").value(randomIndex == 0 && wing && wing->activeSelf());
+  // The pick-up itself, not only its slot.
+  w->key("wing").value(randomIndex == 0 && wing && wing->activeSelf() && icon && icon->activeSelf());
+  if (coin) {
+    const glm::vec3 c = coin->transform().position();
+    w->key("coinPos").beginArray().value(c.x).value(c.y).value(c.z).endArray();
+  }
   w->key("cubes").beginArray();
   if (randomIndex == 0) {
     for (int i = 0; i < kCubeCount; ++i) {
@@ -324,11 +343,12 @@ void TileManager::endStage() {
   bool thunder = true;
   if (stages == -2) {
     // The length is read anew at every tile: L when the player has made every first move, 2L
-    // otherwise.
+    // otherwise. Moves completed only after L tiles end the stage at the next tile: it would
+    // never end otherwise, and the run would never get obstacles.
     const bool movesKnown = OrvikMemoryHandler::GetRightArrowTut() == "NO" &&
                             OrvikMemoryHandler::GetLeftArrowTut() == "NO" &&
                             OrvikMemoryHandler::GetDownArrowTut() == "NO";
-    if (TileIncrement != (movesKnown ? L : 2 * L)) return;
+    if (movesKnown ? TileIncrement < L : TileIncrement != 2 * L) return;
     thunder = !movesKnown;
   } else if (noOfTileGapPlane != L + 1) {
     return;

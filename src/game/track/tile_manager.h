@@ -88,6 +88,7 @@ class TileManager : public engine::ComponentOf<TileManager> {
   int randomVariant();
   void endStage();
   void traceTile(engine::GameObject& tile, bool blueCoin) const;
+  static void putCoinHome(engine::GameObject& tile, int kind);
 
   static inline engine::SceneLookup<TileManager> instance;
   ENGINE_CLASS_WIDE(TileManager, instance);
