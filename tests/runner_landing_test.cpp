@@ -17,13 +17,13 @@
 #include "game/track/object_pool.h"
 #include "game/track/tile_components.h"
 #include "game/track/tile_manager.h"
+#include "game/track/tile_anatomy.h"
 #include "game_test_support.h"
 
 namespace {
 
 using engine::GameObject;
 
-constexpr float kLaneX[3] = {-2.0F, 0.0F, 2.0F};
 
 // The run scene on seed 7, with the helpers the cases share. The app is made by start(): one
 // app lives at a time, so a case can measure on one run before it starts its own.
@@ -135,7 +135,7 @@ TEST_F(Landing, BetweenHopsTheBodyStandsOnTheLaneItsFlagsName) {
     float worst = 0.0F;
     for (int f = 0; f < 30; ++f) {
       game().frames(1);
-      if (f >= 4) worst = std::max(worst, std::abs(x() - kLaneX[js->lane()]));
+      if (f >= 4) worst = std::max(worst, std::abs(x() - game::laneX(js->lane())));
     }
     EXPECT_LE(worst, 0.05F) << "lane " << js->lane();
     EXPECT_NEAR(js->rb->velocity().x, 0.0F, 1e-3F);

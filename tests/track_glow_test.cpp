@@ -16,13 +16,14 @@
 #include "game/scenes/variant_tiles.h"
 #include "game/track/object_pool.h"
 #include "game/track/scenery.h"
+#include "game/track/tile_anatomy.h"
 #include "game/track/tile_components.h"
 #include "game_test_support.h"
 
 namespace {
 
 using engine::GameObject;
-using game::scenes::kLaneX;
+using game::kLaneXs;
 using game::scenes::VariantPiece;
 
 // The highest floor top of the layout straight above (x, z), worked out here from the boxes.
@@ -54,7 +55,7 @@ TEST(GlowLayouts, BridgeEveryGapInALaneAndNothingElse) {
   int bridged = 0;
   for (int kind = 1; kind <= game::scenes::kVariantCount; ++kind) {
     SCOPED_TRACE(std::string("kind ") + std::to_string(kind) + " " + game::scenes::variantLayout(kind).name);
-    for (const float x : kLaneX) {
+    for (const float x : kLaneXs) {
       for (float z = -23.95F; z < 24.0F; z += 0.1F) {
         const auto floor = floorAt(kind, x, z);
         const VariantPiece* glow = glowAt(kind, x, z);

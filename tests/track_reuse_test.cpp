@@ -11,14 +11,13 @@
 #include "game/player/jump_script.h"
 #include "game/track/object_pool.h"
 #include "game/track/tile_manager.h"
+#include "game/track/tile_anatomy.h"
 #include "game_test_support.h"
 
 namespace {
 
 using engine::GameObject;
 
-constexpr std::size_t kCoinSlot = 2;
-constexpr std::size_t kPowerUpSlot = 8;
 
 class Reuse : public ::testing::Test {
  protected:
@@ -50,16 +49,16 @@ class Reuse : public ::testing::Test {
 TEST_F(Reuse, APowerUpSlotShownAgainShowsTheWing) {
   start(false);
   forEachCopy([](PoolType type, GameObject& tile) {
-    if (type == PoolType::Box_0) tile.child(kPowerUpSlot)->child(0)->setActive(false);
+    if (type == PoolType::Box_0) game::wingIconOf(*game::powerUpSlotOf(tile))->setActive(false);
   });
   GameObject* shown = nullptr;
   for (int f = 0; f < 20000 && !shown; ++f) {
     game.frames(1);
     GameObject* tile = tm->currentTile.get();
-    if (tm->kindOfLastTile() == 0 && tile && tile->child(kPowerUpSlot)->activeSelf()) shown = tile;
+    if (tm->kindOfLastTile() == 0 && tile && game::powerUpSlotOf(*tile)->activeSelf()) shown = tile;
   }
   ASSERT_NE(shown, nullptr) << "a 30th plain tile was laid";
-  EXPECT_TRUE(shown->child(kPowerUpSlot)->child(0)->activeSelf()) << "the pick-up is there";
+  EXPECT_TRUE(game::wingIconOf(*game::powerUpSlotOf(*shown))->activeSelf()) << "the pick-up is there";
   const auto events = game.lines("\"ev\":\"tile\"");
   ASSERT_FALSE(events.empty());
   EXPECT_NE(events.back().find("\"wing\":true"), std::string::npos) << events.back();
@@ -95,7 +94,7 @@ class CoinsGoHome : public Reuse, public ::testing::WithParamInterface<CoinCase>
 TEST_P(CoinsGoHome, EveryLaidTileHasItsCoinAtItsPlace) {
   start(GetParam().tutorialDone);
   forEachCopy([](PoolType, GameObject& tile) {
-    tile.child(kCoinSlot)->transform().setPosition(tile.transform().position() + glm::vec3(0.7F, 3.0F, -11.0F));
+    game::coinOf(tile)->transform().setPosition(tile.transform().position() + glm::vec3(0.7F, 3.0F, -11.0F));
   });
   const std::size_t before = game.lines("\"ev\":\"tile\"").size();
   game.frames(4000);
@@ -107,7 +106,7 @@ TEST_P(CoinsGoHome, EveryLaidTileHasItsCoinAtItsPlace) {
     const int kind = static_cast<int>(number(e, "kind"));
     variants += kind != 0 ? 1 : 0;
     const GameObject* tmpl = ObjectPoolManager::Instance().GetPool(static_cast<PoolType>(kind))->templateObject();
-    const glm::vec3 home = tmpl->child(kCoinSlot)->transform().localPosition();
+    const glm::vec3 home = game::coinOf(*tmpl)->transform().localPosition();
     SCOPED_TRACE(e);
     EXPECT_NEAR(arrayItem(e, "coinPos", 1), home.y, 1e-4F);
     EXPECT_NEAR(arrayItem(e, "coinPos", 2) - number(e, "z"), home.z, 1e-3F);
