@@ -22,6 +22,7 @@ bool insidePolygon(const std::vector<glm::vec2>& poly, glm::vec2 p) {
 std::shared_ptr<engine::Texture> makeCoinEmblems() {
   constexpr int kSize = 128;
   constexpr int kSub = 4;  // 4 x 4 samples a pixel
+  constexpr float kShapesRadius = 0.38F;  // every vertex of the star and the bolt is nearer
   auto t = engine::Texture::create(kSize, kSize, "coin emblems");
   std::vector<glm::vec2> star;
   for (int i = 0; i < 10; ++i) {
@@ -40,9 +41,13 @@ std::shared_ptr<engine::Texture> makeCoinEmblems() {
         for (int sx = 0; sx < kSub; ++sx) {
           const glm::vec2 p((static_cast<float>(x) + (static_cast<float>(sx) + 0.5F) / kSub) / kSize - 0.5F,
                             (static_cast<float>(y) + (static_cast<float>(sy) + 0.5F) / kSub) / kSize - 0.5F);
-          s += insidePolygon(star, p) ? 1 : 0;
-          b += insidePolygon(bolt, p) ? 1 : 0;
           const float r = glm::length(p);
+          // Both shapes lie well inside the rim: samples out there need no polygon test, which
+          // is most of the picture and most of what making it cost.
+          if (r < kShapesRadius) {
+            s += insidePolygon(star, p) ? 1 : 0;
+            b += insidePolygon(bolt, p) ? 1 : 0;
+          }
           ring += (r > 0.40F && r < 0.435F) || r > 0.47F ? 1 : 0;
         }
       }
