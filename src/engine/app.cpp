@@ -145,7 +145,7 @@ void App::runStart(Component& c) {
 }
 
 template <class F>
-void App::runList(int list, F&& call) {
+void App::runEntries(int list, F& call) {
   auto& entries = lists_[list];
   const std::size_t n = entries.size();  // components enabled during this pass wait a frame
   for (std::size_t i = 0; i < n; ++i) {

@@ -181,7 +181,13 @@ class App final : private SceneLoader::World {
   void removeFromLists(Component& c);
   void runStart(Component& c);
   template <class F>
-  void runList(int list, F&& call);
+  void runList(int list, F&& call) {
+    if (!lists_[list].empty()) runEntries(list, call);
+  }
+  // The hottest loop of the engine: kept out of line and aligned, so its speed does not move
+  // with whatever code happens to sit before it in the file.
+  template <class F>
+  [[gnu::noinline, gnu::aligned(64)]] void runEntries(int list, F& call);
   void runPendingStarts();
   void processDestructions();
   void freeSubtree(GameObject& object);
