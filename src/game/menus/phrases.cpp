@@ -2,12 +2,9 @@
 
 #include "engine/log.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/toast.h"
 #include "game/services/orvik_memory_handler.h"
 #include "platform/localization.h"
-#if __has_include("engine/ui/toast.h")
-#include "engine/ui/toast.h"
-#define LANESHIFT_HAS_TOAST 1
-#endif
 
 namespace {
 platform::Localization* localization() {
@@ -42,12 +39,7 @@ void applyLanguageRecord(engine::App& app) {
 }
 
 void showExitHint(engine::App& app) {
-#ifdef LANESHIFT_HAS_TOAST
   engine::showToast(app, phrase("PressBackAgain"));
-#else
-  (void)app;
-  engine::log("toast: " + phrase("PressBackAgain"));
-#endif
 }
 
 void PhraseLabel::onEnable() { refresh(); }
