@@ -184,5 +184,8 @@ const char* MenuItemsScript::panelState() const {
 
 float MenuItemsScript::ringAngle() const {
   const engine::GameObject* ring = PlayButtonBack_Anim.get();
-  return ring ? ring->transform().localEulerAngles().z : 0.0F;
+  if (!ring) return 0.0F;
+  // Euler angles come back in 0..360; a clockwise turn reads better as a negative angle.
+  const float z = ring->transform().localEulerAngles().z;
+  return z > 180.0F ? z - 360.0F : z;
 }

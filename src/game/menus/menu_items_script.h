@@ -37,6 +37,7 @@ class MenuItemsScript : public engine::ComponentOf<MenuItemsScript> {
   int currentLook(std::string_view buttonName) const;
   // "rest", "opening" or "closing".
   const char* panelState() const;
+  // The ring's turn about its forward axis, degrees in -180..180.
   float ringAngle() const;
 
  private:

@@ -21,7 +21,7 @@ using engine::GameObject;
 using menu_look::phraseLabel;
 
 // ---- values of the scene ----
-constexpr float kCardSpacing = 460.0F;
+constexpr float kCardSpacing = 500.0F;
 constexpr glm::vec2 kCardSize{380.0F, 440.0F};
 const glm::vec3 kLayoutScale{1.0F};
 const glm::vec3 kHiddenScale{0.7F, 0.7F, 1.0F};
@@ -82,9 +82,9 @@ void buildRoster(App& app) {
     carousel.NumberOfChild.emplace_back(card.getComponent<engine::RectTransform>());
   }
   const engine::Ref<CharacterSelection> carouselRef(&carousel);
-  carousel.Leftbutton = &arrowButton(app, panel, "Leftbutton", -340.0F, 90.0F, carouselRef, &CharacterSelection::LeftButton)
+  carousel.Leftbutton = &arrowButton(app, panel, "Leftbutton", -290.0F, 90.0F, carouselRef, &CharacterSelection::LeftButton)
                              .gameObject();
-  carousel.Rightbutton = &arrowButton(app, panel, "Rightbutton", 340.0F, -90.0F, carouselRef, &CharacterSelection::RightButton)
+  carousel.Rightbutton = &arrowButton(app, panel, "Rightbutton", 290.0F, -90.0F, carouselRef, &CharacterSelection::RightButton)
                               .gameObject();
 
   GameObject& scriptObject = app.createObject("PlayerSelection");
