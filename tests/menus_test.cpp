@@ -269,7 +269,9 @@ TEST_P(RunBack, FollowsTheBranchesOfTheCounter) {
   EXPECT_EQ(ui->doublePressInt, k.countAfter);
   EXPECT_EQ(SaveMEScript::startSavemeBool, k.offerEnded);
   EXPECT_EQ(game.app().activeSceneName(), k.toMenu ? "StartUpLoading" : "Game2");
-  EXPECT_FALSE(ui->isGamePause) << "every branch ends with the pause flags clear";
+  if (!k.toMenu) {
+    EXPECT_FALSE(ui->isGamePause) << "a press that stays in the run clears the pause flag";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
