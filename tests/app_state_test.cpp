@@ -15,6 +15,8 @@
 #include "engine/class_wide.h"
 #include "engine/log.h"
 #include "engine/physics/collider.h"
+#include "game/menus/character_selection.h"
+#include "game/menus/loading_screen.h"
 #include "game/menus/ui_manager.h"
 #include "game/player/jump_script.h"
 #include "game/player/power_ups.h"
@@ -53,6 +55,8 @@ void changeEveryClassWideField() {
   UIManager::instance = standIn<UIManager>();
   AudioManager::instance = standIn<AudioManager>();
   SaveMEScript::timer = 3.5F;
+  CharacterSelection::i = 3;
+  LoadingScreen::loadSceneName = "StartUpLoading";
   SaveMEScript::startSavemeBool = true;
   ScoreScript::score = 812;
   ScoreScript::updateScoreInt = 1;
