@@ -16,6 +16,8 @@
 #include "engine/log.h"
 #include "game/content/music.h"
 #include "game/game.h"
+#include "platform/data_dir.h"
+#include "platform/localization.h"
 #include "platform/network.h"
 
 namespace app {
@@ -123,6 +125,7 @@ bool Runner::setUp(const Options& options, std::string& error) {
     if (app_) traceRecordWrite(app_->trace(), w);  // not while the app is being torn down
   });
   app.addSceneChangeHook([this] { store_->checkpoint(); });
+  if (window_) window_->restoreGeometry(*store_);
   for (const RecordOption& r : options.records) {
     if (r.kind == RecordOption::Kind::Int) {
       store_->setInt(r.key, r.intValue);
@@ -173,6 +176,8 @@ bool Runner::setUp(const Options& options, std::string& error) {
         std::make_unique<engine::NullAudioBackend>(engine::NullAudioBackend::Recording::Off)));
   }
 
+  app.addSystem(std::make_unique<platform::Localization>(platform::dataDir() / "locale"));
+
   const std::string scene = options.scene ? *options.scene : game::defaultHeadlessScene();
   if (!app.hasScene(scene)) {
     std::string known;
@@ -210,6 +215,7 @@ void Runner::finish() {
   if (finished_ || !app_) return;
   finished_ = true;
   game::content::waitForIngameMusic();
+  if (window_ && store_) window_->saveGeometry(*store_);
   app_->trace().close();
   if (store_) store_->checkpoint();
   if (options_.dumpRecords) {

@@ -177,6 +177,13 @@ const char* PopUPScript::shownPopup() const {
 // ---------------------------------------------------------------------------------------------
 // Pause
 
+void PopUPScript::onAppPause(bool paused) {
+  if (!paused || pauseShown_ || app().time().timeScale != 1.0F) return;
+  const JumpScript* js = JumpScript::Instance();
+  if (js && js->isGameOver) return;  // a popup of the run's end is up or on its way
+  PausePlay();
+}
+
 void PopUPScript::PausePlay() {
   if (AudioManager* audio = AudioManager::instance) audio->OnbuttonClick();
   const float scale = app().time().timeScale;

@@ -45,6 +45,9 @@ class PopUPScript : public engine::ComponentOf<PopUPScript> {
   void onCreate() override { instance.forgetMiss(); }
   void onStart() override;
   void onFrame() override;
+  // Sent to the background (a desktop window minimised or out of focus): a run in progress
+  // pauses as its pause button would. Coming back leaves the popup up for the player.
+  void onAppPause(bool paused) override;
 
   void PausePlay();
   void showPaused();
