@@ -68,7 +68,8 @@ void PopUPScript::onStart() {
 }
 
 void PopUPScript::onFrame() {
-  if (app().input().keyDown(engine::Key::P)) pressPause();
+  const engine::Input& in = app().input();
+  if (in.keyDown(engine::Key::P) || in.gamepadButtonDown(engine::GamepadButton::Start)) pressPause();
 
   const JumpScript* js = JumpScript::Instance();
   if (!js || !js->isGameOver) {

@@ -10,6 +10,7 @@
 #include "engine/ui/animator.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_builder.h"
+#include "engine/ui/ui_focus.h"
 #include "game/content/ui_art.h"
 #include "game/menus/localization_script.h"
 #include "game/run_interface/high_score_script.h"
@@ -117,6 +118,11 @@ void buildRunScreenUi(App& app, GameObject* runCanvas) {
                             if (PopUPScript* p = popupsRef.get()) p->PausePlay();
                           });
   popups.PauseButton = &pause;
+  // While the race runs with no popup up, the arrows and Enter steer the runner, not the focus.
+  engine::setUiFocusGate(app, [popupsRef] {
+    const PopUPScript* p = popupsRef.get();
+    return p != nullptr && std::string_view(p->shownPopup()) == "none";
+  });
 
   // ---- the popups, on a canvas above the run screen ----
   engine::Canvas& popCanvas = engine::makeCanvas(app, "PopUpCanvas");
