@@ -128,6 +128,7 @@ bool Runner::setUp(const Options& options, std::string& error) {
     if (app_) traceRecordWrite(app_->trace(), w);  // not while the app is being torn down
   });
   app.addSceneChangeHook([this] { store_->checkpoint(); });
+  if (window_) window_->restoreGeometry(*store_);
   for (const RecordOption& r : options.records) {
     if (r.kind == RecordOption::Kind::Int) {
       store_->setInt(r.key, r.intValue);
@@ -219,6 +220,7 @@ void Runner::finish() {
   if (finished_ || !app_) return;
   finished_ = true;
   game::content::waitForIngameMusic();
+  if (window_ && store_) window_->saveGeometry(*store_);
   app_->trace().close();
   if (store_) store_->checkpoint();
   if (options_.dumpRecords) {

@@ -122,6 +122,19 @@ std::string parseCommand(std::string_view line, const std::vector<Token>& tokens
     }
     return {};
   }
+  if (command == "focus") {
+    cmd.kind = ScriptCommandKind::Focus;
+    if (argc == 0) return "focus needs lost or gained";
+    if (auto e = extra(1); !e.empty()) return e;
+    if (arg(0) == "lost") {
+      cmd.args = FocusEvent::Lost;
+    } else if (arg(0) == "gained") {
+      cmd.args = FocusEvent::Gained;
+    } else {
+      return "unknown focus event " + shown(arg(0)) + " (lost or gained)";
+    }
+    return {};
+  }
   if (command == "net") {
     cmd.kind = ScriptCommandKind::Net;
     if (argc == 0) return "net needs online or offline";
@@ -157,7 +170,7 @@ std::string parseCommand(std::string_view line, const std::vector<Token>& tokens
     return extra(0);
   }
   return "unknown command " + shown(command) +
-         " (swipe, drag, touch, key, click, probe, app, net, ad, quit)";
+         " (swipe, drag, touch, key, click, probe, app, focus, net, ad, quit)";
 }
 
 // Parses the stream; a read failure is reported with `source` ("'PATH'" or empty).

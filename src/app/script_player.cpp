@@ -96,6 +96,8 @@ void ScriptPlayer::run(const ScriptCommand& c, std::int64_t frame) {
       engine::log("script line " + std::to_string(c.line) + ": ad: no rewarded-video provider in this build yet");
       break;
     case ScriptCommandKind::Quit: app_.quit(); break;
+    // A desktop window that loses the focus is a phone app sent to the background.
+    case ScriptCommandKind::Focus: app_.setAppPaused(std::get<FocusEvent>(c.args) == FocusEvent::Lost); break;
   }
 }
 

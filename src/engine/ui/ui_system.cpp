@@ -119,6 +119,7 @@ void UiSystem::processPointers(App& app) {
     if (t.phase == TouchPhase::Ended) releaseAt(t.fingerId, t.position, false);
     if (t.phase == TouchPhase::Canceled) releaseAt(t.fingerId, t.position, true);
   }
+  focus_.update(app, *this);
 }
 
 RenderWorld& installPresentation(App& app) {

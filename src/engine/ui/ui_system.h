@@ -16,6 +16,7 @@
 #include "engine/handle.h"
 #include "engine/render/render_world.h"
 #include "engine/ui/text_cache.h"
+#include "engine/ui/ui_focus.h"
 #include "engine/ui/ui_draw_list.h"
 
 namespace engine {
@@ -46,6 +47,8 @@ class UiSystem final : public System, public ScreenOverlay {
   // What the latest drawn frame drew (empty when nothing draws); valid until the next frame.
   const UiDrawList& drawList() const { return drawn_; }
   const TextCache& texts() const { return texts_; }
+  // The keyboard and controller focus over the topmost canvas's buttons (ui_focus.h).
+  const UiFocus& focus() const { return focus_; }
 
   const ScreenDrawList& screenDrawList() override;
   void releaseUnused() override;
@@ -76,6 +79,7 @@ class UiSystem final : public System, public ScreenOverlay {
   UiDrawList drawn_;
   UiDrawList clicks_;  // built the same way at each press or release, without label pictures
   TextCache texts_;
+  UiFocus focus_;
 };
 
 // Adds the render world and the UI system (once) and lets the app's click-by-name reach UI

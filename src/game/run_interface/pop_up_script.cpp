@@ -69,7 +69,9 @@ void PopUPScript::onStart() {
 }
 
 void PopUPScript::onFrame() {
-  if (app().input().keyDown(engine::Key::P)) pressPause();
+  if (pauseOnReturn_) pauseForBackground();
+  const engine::Input& in = app().input();
+  if (in.keyDown(engine::Key::P) || in.gamepadButtonDown(engine::GamepadButton::Start)) pressPause();
 
   const JumpScript* js = JumpScript::Instance();
   if (!js || !js->isGameOver) {
@@ -177,6 +179,20 @@ const char* PopUPScript::shownPopup() const {
 
 // ---------------------------------------------------------------------------------------------
 // Pause
+
+void PopUPScript::onAppPause(bool paused) {
+  // Opened at the next frame, not here: the UI manager hears the same news and must still find
+  // the run unpaused, so that it knows the app went to the background during a run.
+  if (paused) pauseOnReturn_ = true;
+}
+
+void PopUPScript::pauseForBackground() {
+  pauseOnReturn_ = false;
+  if (pauseShown_ || app().time().timeScale != 1.0F) return;
+  const JumpScript* js = JumpScript::Instance();
+  if (js && js->isGameOver) return;  // a popup of the run's end is up or on its way
+  PausePlay();
+}
 
 void PopUPScript::PausePlay() {
   if (AudioManager* audio = AudioManager::instance) audio->OnbuttonClick();

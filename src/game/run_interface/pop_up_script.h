@@ -45,6 +45,10 @@ class PopUPScript : public engine::ComponentOf<PopUPScript> {
   void onCreate() override { instance.forgetMiss(); }
   void onStart() override;
   void onFrame() override;
+  // Sent to the background (a desktop window minimised or out of focus): a run in progress
+  // pauses as its pause button would. Coming back leaves the popup up for the player.
+  void onAppPause(bool paused) override;
+  void pauseForBackground();
 
   void PausePlay();
   void showPaused();
@@ -75,6 +79,7 @@ class PopUPScript : public engine::ComponentOf<PopUPScript> {
 
   bool onceAd = true;
   bool pauseShown_ = false;
+  bool pauseOnReturn_ = false;  // the app went to the background: pause at the next frame
   bool finishShown_ = false;
   bool musicStopped_ = false;  // this game-over sequence has stopped the music
   engine::Ref<engine::Component> video_;

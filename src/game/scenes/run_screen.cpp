@@ -10,7 +10,9 @@
 #include "engine/ui/animator.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_builder.h"
+#include "engine/ui/ui_focus.h"
 #include "game/content/ui_art.h"
+#include "game/menus/localization_script.h"
 #include "game/run_interface/high_score_script.h"
 #include "game/run_interface/pop_up_script.h"
 #include "game/run_interface/save_me_script.h"
@@ -61,14 +63,20 @@ engine::Label& label(App& app, GameObject& parent, const char* name, glm::vec2 a
   return engine::addUiLabel(app, parent, name, anchor, at, size, std::move(text), fontSize, colour, align);
 }
 
+// The label shows the phrase in the player's language, following a change of language.
+engine::Label& localized(engine::Label& l, const char* phrase) {
+  l.gameObject().addComponent<LocalizedLabel>(phrase);
+  return l;
+}
+
 // A button with a caption that calls `action` on the run's popups.
-engine::Button& popupButton(App& app, GameObject& parent, const char* name, glm::vec2 at, const char* caption,
+engine::Button& popupButton(App& app, GameObject& parent, const char* name, glm::vec2 at, const char* phrase,
                             engine::Ref<PopUPScript> popups, void (*action)(PopUPScript&)) {
   engine::Button& b = engine::addUiButton(app, parent, name, {0.5F, 0.5F}, at, {300.0F, 76.0F}, kButtonColour,
                                           content::roundedPanel(), [popups, action](engine::Button&) {
                                             if (PopUPScript* p = popups.get()) action(*p);
                                           });
-  label(app, b.gameObject(), "Caption", {0.5F, 0.5F}, {0.0F, 0.0F}, {300.0F, 76.0F}, caption, 34).bold = true;
+  localized(label(app, b.gameObject(), "Caption", {0.5F, 0.5F}, {0.0F, 0.0F}, {300.0F, 76.0F}, "", 34), phrase).bold = true;
   return b;
 }
 
@@ -110,6 +118,11 @@ void buildRunScreenUi(App& app, GameObject* runCanvas) {
                             if (PopUPScript* p = popupsRef.get()) p->PausePlay();
                           });
   popups.PauseButton = &pause;
+  // While the race runs with no popup up, the arrows and Enter steer the runner, not the focus.
+  engine::setUiFocusGate(app, [popupsRef] {
+    const PopUPScript* p = popupsRef.get();
+    return p != nullptr && std::string_view(p->shownPopup()) == "none";
+  });
 
   // ---- the popups, on a canvas above the run screen ----
   engine::Canvas& popCanvas = engine::makeCanvas(app, "PopUpCanvas");
@@ -120,27 +133,29 @@ void buildRunScreenUi(App& app, GameObject* runCanvas) {
   GameObject& pauseRoot = popupRoot(app, canvas, "PausePopup");
   pauseRoot.setTag("ShowOnPause");
   GameObject& pausePanel = panel(app, pauseRoot, "PausePanel", {520.0F, 440.0F});
-  label(app, pausePanel, "Title", {0.5F, 1.0F}, {0.0F, -60.0F}, {480.0F, 70.0F}, "PAUSED", 52, kAccentColour).bold =
-      true;
-  popupButton(app, pausePanel, "ResumeButton", {0.0F, 40.0F}, "RESUME", popupsRef,
+  localized(label(app, pausePanel, "Title", {0.5F, 1.0F}, {0.0F, -60.0F}, {480.0F, 70.0F}, "", 52, kAccentColour), "Paused")
+      .bold = true;
+  popupButton(app, pausePanel, "ResumeButton", {0.0F, 40.0F}, "Resume", popupsRef,
               [](PopUPScript& p) { p.PausePlay(); });
-  popupButton(app, pausePanel, "PauseRestartButton", {0.0F, -55.0F}, "RESTART", popupsRef,
+  popupButton(app, pausePanel, "PauseRestartButton", {0.0F, -55.0F}, "Restart", popupsRef,
               [](PopUPScript& p) { p.Reload(); });
-  popupButton(app, pausePanel, "PauseMenuButton", {0.0F, -150.0F}, "MENU", popupsRef, &leaveForMenu);
+  popupButton(app, pausePanel, "PauseMenuButton", {0.0F, -150.0F}, "Menu", popupsRef, &leaveForMenu);
 
   // Game over: score, coins, best, the new-best badge, restart and menu.
   GameObject& overRoot = popupRoot(app, canvas, "GameOverPopup");
   overRoot.setTag("ShowOnFinish");
   GameObject& overPanel = panel(app, overRoot, "GameOverPanel", {620.0F, 560.0F});
-  label(app, overPanel, "Title", {0.5F, 1.0F}, {0.0F, -60.0F}, {560.0F, 70.0F}, "GAME OVER", 54, kAccentColour).bold =
-      true;
+  localized(label(app, overPanel, "Title", {0.5F, 1.0F}, {0.0F, -60.0F}, {560.0F, 70.0F}, "", 54, kAccentColour), "GameOver")
+      .bold = true;
   const char* captions[3] = {"SCORE", "COINS", "BEST"};
+  const char* captionPhrases[3] = {"Score", "Coins", "Best"};
   const char* values[3] = {"GameOverCurrentScore", "GameOverTotalCoin", "GameOverHighScore"};
   engine::Label* valueLabels[3] = {};
   for (int i = 0; i < 3; ++i) {
     const float y = 130.0F - static_cast<float>(i) * 62.0F;
-    label(app, overPanel, captions[i], {0.5F, 0.5F}, {-120.0F, y}, {220.0F, 56.0F}, captions[i], 34, kWhite,
-          engine::TextAnchor::MiddleLeft);
+    localized(label(app, overPanel, captions[i], {0.5F, 0.5F}, {-120.0F, y}, {220.0F, 56.0F}, "", 34, kWhite,
+                    engine::TextAnchor::MiddleLeft),
+              captionPhrases[i]);
     valueLabels[i] = &label(app, overPanel, values[i], {0.5F, 0.5F}, {120.0F, y}, {220.0F, 56.0F}, "0", 40, kWhite,
                             engine::TextAnchor::MiddleRight);
     valueLabels[i]->bold = true;
@@ -148,23 +163,24 @@ void buildRunScreenUi(App& app, GameObject* runCanvas) {
   engine::Image& badge = engine::addUiImage(app, overPanel, HighScoreScript::kImageName, {1.0F, 1.0F}, {-40.0F, -28.0F},
                                             {190.0F, 64.0F}, kAccentColour, content::roundedPanel());
   badge.gameObject().transform().setLocalEulerAngles({0.0F, 0.0F, -12.0F});
-  label(app, badge.gameObject(), "Caption", {0.5F, 0.5F}, {0.0F, 0.0F}, {190.0F, 64.0F}, "NEW BEST!", 30, kPanelColour)
+  localized(label(app, badge.gameObject(), "Caption", {0.5F, 0.5F}, {0.0F, 0.0F}, {190.0F, 64.0F}, "", 30, kPanelColour),
+            "NewBest")
       .bold = true;
   badge.gameObject().addComponent<engine::Animator>(highScoreController());
-  popupButton(app, overPanel, "RestartButton", {0.0F, -110.0F}, "RESTART", popupsRef,
+  popupButton(app, overPanel, "RestartButton", {0.0F, -110.0F}, "Restart", popupsRef,
               [](PopUPScript& p) { p.Reload(); });
-  popupButton(app, overPanel, "MenuButton", {0.0F, -205.0F}, "MENU", popupsRef, &leaveForMenu);
+  popupButton(app, overPanel, "MenuButton", {0.0F, -205.0F}, "Menu", popupsRef, &leaveForMenu);
 
   // Save-me: the countdown, the video button and the alert line. Starts switched off: its
   // countdown starts when it is first switched on.
   GameObject& saveRoot = popupRoot(app, canvas, "SaveMePopup");
   GameObject& savePanel = panel(app, saveRoot, "SaveMePanel", {520.0F, 460.0F});
-  label(app, savePanel, "Title", {0.5F, 1.0F}, {0.0F, -60.0F}, {480.0F, 70.0F}, "SAVE ME?", 52, kAccentColour).bold =
-      true;
+  localized(label(app, savePanel, "Title", {0.5F, 1.0F}, {0.0F, -60.0F}, {480.0F, 70.0F}, "", 52, kAccentColour), "SaveMe")
+      .bold = true;
   engine::Label& countdown =
       label(app, savePanel, "SaveMeTimer", {0.5F, 0.5F}, {0.0F, 40.0F}, {200.0F, 120.0F}, " 5", 96);
   countdown.bold = true;
-  popupButton(app, savePanel, "WatchVideoButton", {0.0F, -80.0F}, "WATCH VIDEO", popupsRef,
+  popupButton(app, savePanel, "WatchVideoButton", {0.0F, -80.0F}, "WatchVideo", popupsRef,
               [](PopUPScript& p) { p.Rewards(); });
   label(app, savePanel, PopUPScript::kAlertName, {0.5F, 0.0F}, {0.0F, 50.0F}, {480.0F, 50.0F}, "", 28, kWhite);
   saveRoot.addComponent<SaveMEScript>().SaveMe = &countdown;
