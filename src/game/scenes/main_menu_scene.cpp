@@ -1,6 +1,7 @@
 // "StartUpLoading": the main menu. The play button with its turning ring in the middle, the
 // settings, help and about buttons below, the settings panel sliding in from the left (sound,
 // music, language), the help and about panels over everything, and the splash on top.
+#include <functional>
 #include <string>
 
 #include "engine/app.h"
@@ -8,10 +9,13 @@
 #include "engine/ui/ui_builder.h"
 #include "game/content/ui_art.h"
 #include "game/menus/menu_items_script.h"
+#include "game/menus/share_and_rate.h"
+#include "game/services/audio_manager.h"
 #include "game/scenes/app_services.h"
 #include "game/scenes/menu_art.h"
 #include "game/scenes/menu_look.h"
 #include "game/scenes/menu_scenes.h"
+#include "platform/device.h"
 #include "platform/localization.h"
 
 namespace game::scenes {
@@ -120,6 +124,29 @@ GameObject& buildTextPanel(Menu& m, GameObject& root, const char* name, const ch
   return panel;
 }
 
+// The about panel's row of actions: the version line to the clipboard (for a bug report), and
+// sharing, rating and the maker's other games. They are plain buttons with their own handlers,
+// not menu names, so the click sound is played here as every menu button plays it.
+void buildAboutActions(Menu& m, GameObject& panel, const std::string& version) {
+  App& app = m.app;
+  auto& links = panel.addComponent<ShareAndRate>();
+  const engine::Ref<ShareAndRate> ref(&links);
+  const glm::vec2 size{220.0F, 58.0F};
+  auto action = [&](const char* name, const char* key, float x, std::function<void(ShareAndRate&)> act) {
+    engine::Button& b = engine::addUiButton(app, panel, name, {0.5F, 0.0F}, {x, 120.0F}, size, menu_look::kButton,
+                                            content::roundedPanel(), [ref, act](engine::Button&) {
+                                              if (AudioManager* audio = AudioManager::instance) audio->OnbuttonClick();
+                                              if (ShareAndRate* r = ref.get()) act(*r);
+                                            });
+    captionOn(m, b, key, size, 24);
+  };
+  const std::string& line = version;
+  action("CopyVersionButton", "CopyVersion", -360.0F, [line = std::string(line)](ShareAndRate&) { platform::copyToClipboard(line); });
+  action("ShareButton", "Share", -120.0F, [](ShareAndRate& r) { r.OnAndroidTextSharingClick(); });
+  action("RateButton", "RateUs", 120.0F, [](ShareAndRate& r) { r.RateUs(); });
+  action("MoreGamesButton", "MoreGames", 360.0F, [](ShareAndRate& r) { r.MoreGames(); });
+}
+
 void buildMainMenu(App& app, const std::string& version) {
   ensureAppServices(app);
   engine::Canvas& canvas = engine::makeCanvas(app, "MenuCanvas");
@@ -149,6 +176,7 @@ void buildMainMenu(App& app, const std::string& version) {
               engine::TextAnchor::MiddleCenter, version);
   phraseLabel(app, about, "LibrariesText", {0.5F, 0.5F}, {0.0F, -40.0F}, {900.0F, 360.0F}, "AboutLibraries", 22,
               engine::TextAnchor::UpperCenter);
+  buildAboutActions(m, about, version);
   s.AboutPopUp = about.parent();
   s.HelpPopUp.get()->setActive(false);
   s.AboutPopUp.get()->setActive(false);
