@@ -17,7 +17,7 @@ PLAY_ARGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps deps-play build build-play test play install bench clean
+.PHONY: all deps deps-play build build-play test play install bench format format-check clean
 
 all: build
 
@@ -58,3 +58,15 @@ bench: build
 
 clean:
 	rm -rf build build-sanitize
+
+# The sources clang-format keeps in one shape (.clang-format at the root), with the version
+# install-deps pins: another version formats some constructs differently.
+CLANG_FORMAT ?= clang-format-14
+FORMAT_FILES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' \
+                 'tools/*.cpp' 'tools/*.h' 'fuzz/*.cpp' 'fuzz/*.h')
+
+format:
+	@$(CLANG_FORMAT) -i $(FORMAT_FILES)
+
+format-check: deps
+	@$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_FILES) && echo "format-check: $(words $(FORMAT_FILES)) files formatted"
