@@ -16,6 +16,10 @@
 #include "engine/log.h"
 #include "game/content/music.h"
 #include "game/game.h"
+#include "game/menus/character_selection.h"
+#include "game/menus/phrases.h"
+#include "platform/data_dir.h"
+#include "platform/localization.h"
 #include "platform/network.h"
 
 namespace app {
@@ -69,7 +73,8 @@ bool Runner::setUp(const Options& options, std::string& error) {
   options_ = options;
   app_ = std::make_unique<engine::App>();
   engine::App& app = *app_;
-  game::registerGame(app);
+  game::registerGame(app, versionText());
+  app.addSystem(std::make_unique<platform::Localization>(platform::dataDir() / "locale"));
 
   frameSeconds_ = 1.0 / options.fps;
   frameLimit_ = options.frames;
@@ -131,6 +136,9 @@ bool Runner::setUp(const Options& options, std::string& error) {
     }
   }
 
+  // A language chosen in the settings panel wins over the environment's.
+  applyLanguageRecord(app);
+
   std::vector<engine::FieldOverride> overrides;
   for (const SetOption& s : options.sets) overrides.push_back({s.className, s.field, s.valueText});
   if (!app.setOverrides(overrides, error)) return false;
@@ -158,7 +166,7 @@ bool Runner::setUp(const Options& options, std::string& error) {
     });
     engine::log("--bot: the autopilot steers");
   }
-  if (options.character) engine::log("--character: this build has no characters yet");
+  if (options.character) CharacterSelection::i = *options.character;
   if (!options.screenshots.empty() && !window_) {
     engine::log("--screenshot: nothing is drawn without a window (SDL_VIDEODRIVER=offscreen draws without a display); no picture is written");
   }
@@ -173,7 +181,8 @@ bool Runner::setUp(const Options& options, std::string& error) {
         std::make_unique<engine::NullAudioBackend>(engine::NullAudioBackend::Recording::Off)));
   }
 
-  const std::string scene = options.scene ? *options.scene : game::defaultHeadlessScene();
+  const std::string scene = options.scene ? *options.scene
+                                          : (window_ ? game::defaultWindowScene() : game::defaultHeadlessScene());
   if (!app.hasScene(scene)) {
     std::string known;
     for (const std::string& n : app.sceneNames()) known += (known.empty() ? "" : ", ") + n;

@@ -101,11 +101,11 @@ std::string parseCommand(std::string_view line, const std::vector<Token>& tokens
     cmd.args = std::string(arg(0));
     return {};
   }
-  if (command == "click") {
-    cmd.kind = ScriptCommandKind::Click;
+  if (command == "click" || command == "probe") {
+    cmd.kind = command == "click" ? ScriptCommandKind::Click : ScriptCommandKind::Probe;
     // Object names may contain spaces: the name is the rest of the line.
     const std::string_view name = trim(line.substr(tokens[1].end));
-    if (name.empty()) return "click needs an object name";
+    if (name.empty()) return std::string(command) + " needs an object name";
     cmd.args = std::string(name);
     return {};
   }
@@ -157,7 +157,7 @@ std::string parseCommand(std::string_view line, const std::vector<Token>& tokens
     return extra(0);
   }
   return "unknown command " + shown(command) +
-         " (swipe, drag, touch, key, click, app, net, ad, quit)";
+         " (swipe, drag, touch, key, click, probe, app, net, ad, quit)";
 }
 
 // Parses the stream; a read failure is reported with `source` ("'PATH'" or empty).

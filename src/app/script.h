@@ -12,7 +12,7 @@
 
 namespace app {
 
-enum class ScriptCommandKind { Swipe, Drag, Touch, Key, Click, App, Net, Ad, Quit };
+enum class ScriptCommandKind { Swipe, Drag, Touch, Key, Click, Probe, App, Net, Ad, Quit };
 
 enum class SwipeDirection { Up, Down, Left, Right, UpLeft, UpRight, DownLeft, DownRight };
 
@@ -36,8 +36,8 @@ enum class NetState { Online, Offline };
 enum class AdAnswer { Fill, NoFill, Close, Destroy };
 
 // The alternative held follows the kind: Swipe -> SwipeDirection; Drag, Touch -> PointerArgs;
-// Key -> std::string (a name of scriptKeyNames()); Click -> std::string (the object name, which
-// may contain spaces); App -> AppEvent; Net -> NetState; Ad -> AdAnswer; Quit -> monostate.
+// Key -> std::string (a name of scriptKeyNames()); Click, Probe -> std::string (the object name,
+// which may contain spaces); App -> AppEvent; Net -> NetState; Ad -> AdAnswer; Quit -> monostate.
 using ScriptArgs =
     std::variant<std::monostate, SwipeDirection, PointerArgs, std::string, AppEvent, NetState, AdAnswer>;
 

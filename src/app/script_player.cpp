@@ -5,6 +5,8 @@
 
 #include "engine/app.h"
 #include "engine/log.h"
+#include "engine/ui/graphic.h"
+#include "game/menus/menu_items_script.h"
 #include "platform/network.h"
 
 namespace app {
@@ -87,6 +89,7 @@ void ScriptPlayer::run(const ScriptCommand& c, std::int64_t frame) {
       break;
     }
     case ScriptCommandKind::Click: app_.click(std::get<std::string>(c.args)); break;
+    case ScriptCommandKind::Probe: probe(std::get<std::string>(c.args)); break;
     case ScriptCommandKind::App: app_.setAppPaused(std::get<AppEvent>(c.args) == AppEvent::Pause); break;
     case ScriptCommandKind::Net: platform::Network::setOnline(std::get<NetState>(c.args) == NetState::Online); break;
     case ScriptCommandKind::Ad:
@@ -94,6 +97,36 @@ void ScriptPlayer::run(const ScriptCommand& c, std::int64_t frame) {
       break;
     case ScriptCommandKind::Quit: app_.quit(); break;
   }
+}
+
+void ScriptPlayer::probe(const std::string& name) {
+  engine::GameObject* found = nullptr;
+  const auto visit = [&](engine::GameObject& o) {
+    if (o.isDestroyPending()) return engine::Walk::SkipChildren;
+    if (o.name() != name) return engine::Walk::Continue;
+    found = &o;
+    return engine::Walk::Stop;
+  };
+  for (const auto* roots : {&app_.sceneRoots(), &app_.persistentRoots()}) {
+    for (engine::GameObject* r : *roots) {
+      if (!found) engine::walkSubtree(*r, visit);
+    }
+  }
+  engine::JsonWriter* j = app_.trace().beginEvent("probe");
+  if (!j) return;
+  j->key("name").value(name).key("found").value(found != nullptr);
+  if (found) {
+    j->key("active").value(found->activeInHierarchy());
+    // A button's text is its caption's, on a child.
+    if (const auto* label = found->getComponentInChildren<engine::Label>(true)) j->key("text").value(label->text);
+    // Only the main menu's buttons have looks to tell apart.
+    if (const auto* menu = app_.findObjectOfType<MenuItemsScript>()) {
+      if (const int look = menu->currentLook(name); look >= 0) j->key("image").value(look);
+    }
+    const glm::vec3 p = found->transform().position();
+    j->key("pos").beginArray().value(p.x).value(p.y).value(p.z).endArray();
+  }
+  app_.trace().endEvent();
 }
 
 }  // namespace app

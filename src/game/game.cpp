@@ -4,21 +4,25 @@
 #include "engine/physics/physics_world.h"
 #include "engine/ui/ui_system.h"
 #include "game/scenes/game2_scene.h"
+#include "game/scenes/menu_scenes.h"
 #include "game/services/layers.h"
 #include "game/scenes/render_sandbox_scene.h"
 #include "game/scenes/sandbox_scene.h"
 
 namespace game {
 
-void registerGame(engine::App& app) {
+void registerGame(engine::App& app, std::string version) {
   auto& physics = app.addSystem(std::make_unique<engine::PhysicsWorld>());
   layers::configure(physics);
   engine::installPresentation(app);
   scenes::registerSandbox(app);
   scenes::registerRenderSandbox(app);
   scenes::registerGame2(app);
+  scenes::registerMenuScenes(app, std::move(version));
 }
 
 const char* defaultHeadlessScene() { return "Game2"; }
+
+const char* defaultWindowScene() { return scenes::kIntroScene; }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
+#include "game/menus/loading_screen.h"
 #include "game/menus/ui_manager.h"
 #include "game/player/jump_script.h"
 #include "game/player/power_ups.h"
@@ -298,15 +299,6 @@ void PopUPScript::Reload() {
 }
 
 void PopUPScript::LoadLevel(std::string_view level) {
-  // Without the menu scene the run must stay whole: the pools, the music and the flags are
-  // left as they are instead of being torn down for a load that cannot happen.
-  if (!app().hasScene(kMenuSceneName)) {
-    engine::log(std::string("LoadLevel: no scene \"") + kMenuSceneName +
-                "\" in this build; the run goes on (asked for \"" +
-                std::string(level) + "\")");
-    if (AudioManager* audio = AudioManager::instance) audio->OnbuttonClick();
-    return;
-  }
   loadAds();
   if (UIManager* ui = UIManager::instance) {
     ui->rewardVideoClose = true;
@@ -320,5 +312,6 @@ void PopUPScript::LoadLevel(std::string_view level) {
   app().unloadUnusedAssets();
   emptyPoolRegistry();
   app().loadScene(kMenuSceneName);
-  // The loading screen opens `level` after the menu; its target is set here once it exists.
+  // The load takes effect after this frame, so the loading screen finds the name set.
+  LoadingScreen::loadSceneName = std::string(level);
 }

@@ -20,6 +20,7 @@
 #include "game/obstacles/sphere_rotation.h"
 #include "game/player/jump_script.h"
 #include "game/player/swipe_manager.h"
+#include "game/scenes/app_services.h"
 #include "game/scenes/plain_tile.h"
 #include "game/scenes/player_scene.h"
 #include "game/scenes/run_screen.h"
@@ -53,19 +54,6 @@ std::vector<engine::Ref<GameObject>> tileTemplates(App& app) {
     out.emplace_back(t);
   }
   return out;
-}
-
-void buildSoundBoard(App& app) {
-  GameObject& board = app.createObject("SoundBoard");
-  board.addComponent<engine::AudioSource>();
-  GameObject& music = app.createObject("InGameMusic");
-  music.setParent(&board, false);
-  auto& source = music.addComponent<engine::AudioSource>();
-  source.setClip(content::ingameMusic());
-  source.setLoop(true);
-  auto& manager = board.addComponent<AudioManager>();
-  manager.InGameMusicAudio = &music;
-  manager.audioClips = content::effectClips();
 }
 
 void buildCameraAndLight(App& app) {
@@ -163,8 +151,7 @@ RunScreen buildRunScreen(App& app) {
 
 void buildGame2(App& app) {
   // Services that outlive the scene: the first run makes them, later loads find them kept.
-  if (!AudioManager::instance) buildSoundBoard(app);
-  if (!UIManager::instance) app.createObject("UIManager").addComponent<UIManager>();
+  ensureAppServices(app);
 
   buildCameraAndLight(app);
   GameObject& start = buildStartPlatform(app);
