@@ -15,6 +15,9 @@
 #include "engine/class_wide.h"
 #include "engine/log.h"
 #include "engine/physics/collider.h"
+#include "game/ads/fb_ads_integration.h"
+#include "game/menus/character_selection.h"
+#include "game/menus/loading_screen.h"
 #include "game/menus/ui_manager.h"
 #include "game/player/jump_script.h"
 #include "game/player/power_ups.h"
@@ -80,6 +83,9 @@ void changeEveryClassWideField() {
   DoubleTapTest::blinkInt = 3;
   coinLerpWingPowerUpScript::Coinspeed = 1.0F;
   coinLerpWingPowerUpScript::movingtime = 0.25F;
+  LoadingScreen::loadSceneName = "Elsewhere";
+  CharacterSelection::i = 3;
+  FbAdsIntegration::instance = standIn<FbAdsIntegration>();
 }
 
 TEST(ClassWideFields, ASecondAppFindsEveryOneBackAtItsDefault) {

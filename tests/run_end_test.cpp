@@ -14,6 +14,7 @@
 #include "engine/ui/animator.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
+#include "game/menus/loading_screen.h"
 #include "game/menus/ui_manager.h"
 #include "game/player/jump_script.h"
 #include "game/run_interface/high_score_script.h"
@@ -452,28 +453,17 @@ TEST_F(RunEnd, PauseAndResumeByKeyAndButton) {
 // ---------------------------------------------------------------------------------------------
 // Leaving
 
-TEST_F(RunEnd, LeavingWithoutAMenuSceneIsRefusedAndTheRunGoesOn) {
+TEST_F(RunEnd, LeavingGoesThroughTheMainMenuWithThePoolsEmptied) {
   hitCube();
   ASSERT_GE(framesUntil("gameover", 60), 0);
   const std::size_t stops = count("StopIngameMusic");
   game.app().click("MenuButton");
+  EXPECT_TRUE(ObjectPoolManager::Instance().objectsPool.empty()) << "the pools go with the run";
+  EXPECT_EQ(LoadingScreen::loadSceneName, PopUPScript::kMenuSceneName);
   game.frames(2);
-  EXPECT_TRUE(logged("LoadLevel: no scene \"StartUpLoading\""));
-  EXPECT_EQ(game.app().activeSceneName(), "Game2");
-  EXPECT_EQ(ObjectPoolManager::Instance().objectsPool.size(), static_cast<std::size_t>(kPoolTypeCount))
-      << "the pools are kept";
-  EXPECT_EQ(count("StopIngameMusic"), stops);
-  EXPECT_EQ(count("\"ev\":\"scene\""), 1u);
-
-  // Restart still works.
-  game.app().click("RestartButton");
-  game.frames(2);
-  EXPECT_EQ(count("\"ev\":\"scene\",\"name\":\"Game2\""), 2u);
-  EXPECT_FALSE(JumpScript::Instance()->isGameOver);
-  EXPECT_TRUE(PopUPScript::showSaveMeBool);
-  EXPECT_FALSE(UIManager::instance->isGameOver);
-  EXPECT_LT(ScoreScript::score, 5);
-  EXPECT_GT(count("\"ev\":\"tile\""), 5u) << "the new run lays its tiles from new pools";
+  EXPECT_EQ(game.app().activeSceneName(), PopUPScript::kMenuSceneName);
+  EXPECT_GT(count("StopIngameMusic"), stops);
+  EXPECT_TRUE(ui->rewardVideoClose);
 }
 
 TEST_F(RunEnd, RestartFromThePausePopupRunsAgainAtFullSpeed) {
