@@ -18,7 +18,10 @@
 
 namespace {
 
-platform::RewardedVideoProvider* provider() { return platform::RewardedVideoProvider::of(engine::App::current()); }
+platform::RewardedVideoProvider* provider() {
+  engine::App* app = engine::App::currentOrNull();
+  return app ? platform::RewardedVideoProvider::of(*app) : nullptr;
+}
 
 }  // namespace
 
