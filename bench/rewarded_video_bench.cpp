@@ -54,8 +54,8 @@ void rewardedVideoShowAndClose(benchmark::State& state) {
   };
   for (int i = 0; i < 60; ++i) frame();  // warm up: text pictures, the first video loaded
 
-  constexpr int kAround = 6;      // frames measured from the click on
-  constexpr int kPlaying = 120;   // frames of the clip in between
+  constexpr int kAround = 6;     // frames measured from the click on
+  constexpr int kPlaying = 120;  // frames of the clip in between
   double startWorst = 0.0, endWorst = 0.0;
   std::vector<double> playing;
   for (auto _ : state) {

@@ -187,8 +187,9 @@ TEST_F(AdsInARun, QuittingLogsTheSessionAndWritesTheLogoRecord) {
   start();
   game.app().quit();
   game.frames(1);
-  EXPECT_TRUE(std::any_of(logs.begin(), logs.end(),
-                          [](const std::string& l) { return l.rfind("Application ending after ", 0) == 0 && l.ends_with(" seconds"); }));
+  EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const std::string& l) {
+    return l.rfind("Application ending after ", 0) == 0 && l.ends_with(" seconds");
+  }));
   EXPECT_EQ(game.store().getText("logo"), "Start");
 }
 

@@ -24,7 +24,9 @@ struct ProviderRig {
   platform::RewardedVideoId make(const std::string& placement = "placement-A") {
     const platform::RewardedVideoId id = provider.create(placement);
     platform::RewardedVideoCallbacks cb;
-    const auto note = [this, id](const char* what) { return [this, id, what] { heard.push_back(std::to_string(id) + ":" + what); }; };
+    const auto note = [this, id](const char* what) {
+      return [this, id, what] { heard.push_back(std::to_string(id) + ":" + what); };
+    };
     cb.didLoad = note("loaded");
     cb.didFailWithError = [this, id](const std::string& e) { heard.push_back(std::to_string(id) + ":failed " + e); };
     cb.willLogImpression = note("impression");
@@ -145,7 +147,8 @@ TEST(RewardedVideoProvider, TheRewardClipSetsTheCountdown) {
 // ---------------------------------------------------------------------------------------------
 // The machine's network check
 
-constexpr const char* kV4Header = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+constexpr const char* kV4Header =
+    "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
 
 TEST(NetworkCheck, ADefaultRouteThroughAnInterfaceThatIsUpCountsAsOnline) {
   struct Case {
@@ -155,18 +158,24 @@ TEST(NetworkCheck, ADefaultRouteThroughAnInterfaceThatIsUpCountsAsOnline) {
     bool online;
   };
   const std::string v6Default =
-      "00000000000000000000000000000000 00 00000000000000000000000000000000 00 fe800000000000000000000000000001 00000400 "
+      "00000000000000000000000000000000 00 00000000000000000000000000000000 00 fe800000000000000000000000000001 "
+      "00000400 "
       "00000001 00000000 00000003     wlan0\n";
   const Case cases[] = {
-      {"default route on eth0", std::string(kV4Header) + "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n", "", true},
-      {"only the local network", std::string(kV4Header) + "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n", "", false},
-      {"default route not up", std::string(kV4Header) + "eth0\t00000000\t0102A8C0\t0002\t0\t0\t100\t00000000\t0\t0\t0\n", "", false},
-      {"default route on the loopback", std::string(kV4Header) + "lo\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n", "", false},
+      {"default route on eth0",
+       std::string(kV4Header) + "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n", "", true},
+      {"only the local network",
+       std::string(kV4Header) + "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n", "", false},
+      {"default route not up",
+       std::string(kV4Header) + "eth0\t00000000\t0102A8C0\t0002\t0\t0\t100\t00000000\t0\t0\t0\n", "", false},
+      {"default route on the loopback",
+       std::string(kV4Header) + "lo\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n", "", false},
       {"header only", kV4Header, "", false},
       {"damaged table", "eth0 zz\n\t\n", "x y", false},
       {"an IPv6 default route", kV4Header, v6Default, true},
       {"an IPv6 default on the loopback", kV4Header,
-       "00000000000000000000000000000000 00 00000000000000000000000000000000 00 00000000000000000000000000000000 ffffffff "
+       "00000000000000000000000000000000 00 00000000000000000000000000000000 00 00000000000000000000000000000000 "
+       "ffffffff "
        "00000001 00000000 00200200       lo\n",
        false},
   };

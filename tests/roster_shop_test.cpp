@@ -3,13 +3,13 @@
 // for a card on sale, free coins for a rewarded video (exactly 50, once, even across visits) and
 // the alerts; and that a purchase survives the process being killed at once.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "engine/ui/animator.h"
 #include "engine/ui/graphic.h"
@@ -197,7 +197,8 @@ TEST_F(RosterShop, WithoutAVideoOrOfflineTheAlertSaysWhyForOneSecond) {
 // The store writes each record through before the call returns: a process killed straight
 // after the purchase record appears in its trace keeps the purchase and the new balance.
 TEST(RosterShopStore, APurchaseSurvivesAKillRightAfterIt) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("laneshift-kill-" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("laneshift-kill-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::filesystem::path script = dir / "buy.txt";
@@ -214,8 +215,8 @@ TEST(RosterShopStore, APurchaseSurvivesAKillRightAfterIt) {
   if (pid == 0) {
     ::dup2(out[1], 1);
     ::close(out[0]);
-    ::execl(LANESHIFT_BINARY, LANESHIFT_BINARY, "--headless", "--scene", "PlayerSelection", "--data-dir", dir.c_str(), "--record",
-            "Orvik_TotalCoins=int:300", "--script", script.c_str(), "--trace", "-", "--frames", "100000000",
+    ::execl(LANESHIFT_BINARY, LANESHIFT_BINARY, "--headless", "--scene", "PlayerSelection", "--data-dir", dir.c_str(),
+            "--record", "Orvik_TotalCoins=int:300", "--script", script.c_str(), "--trace", "-", "--frames", "100000000",
             static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -233,7 +234,8 @@ TEST(RosterShopStore, APurchaseSurvivesAKillRightAfterIt) {
   ASSERT_TRUE(bought) << "the purchase happened";
   ASSERT_TRUE(WIFSIGNALED(status));
 
-  const std::string cmd = std::string(LANESHIFT_BINARY) + " --headless --data-dir " + dir.string() + " --frames 1 --dump-records";
+  const std::string cmd =
+      std::string(LANESHIFT_BINARY) + " --headless --data-dir " + dir.string() + " --frames 1 --dump-records";
   std::FILE* dump = ::popen(cmd.c_str(), "r");
   ASSERT_NE(dump, nullptr);
   std::string records;

@@ -105,7 +105,8 @@ bool Network::isOnline() {
   if (state->checkedAt_ < 0.0 || now - state->checkedAt_ >= kSystemCheckSeconds) {
     const bool online = systemOnline();
     if (online != state->systemOnline_ || state->checkedAt_ < 0.0) {
-      engine::log(std::string("network: the machine is ") + (online ? "online" : "offline (no interface up with a default route)"));
+      engine::log(std::string("network: the machine is ") +
+                  (online ? "online" : "offline (no interface up with a default route)"));
     }
     state->systemOnline_ = online;
     state->checkedAt_ = now;

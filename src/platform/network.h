@@ -21,7 +21,9 @@ class Network {
   static constexpr double kSystemCheckSeconds = 1.0;
 
   // The running app's state; online when no app runs.
-  static Reachability reachability() { return isOnline() ? Reachability::ViaLocalAreaNetwork : Reachability::NotReachable; }
+  static Reachability reachability() {
+    return isOnline() ? Reachability::ViaLocalAreaNetwork : Reachability::NotReachable;
+  }
   static bool isOnline();
   // Forces the running app offline (false) or lifts that (true); with no app there is nothing
   // to set (one log line).

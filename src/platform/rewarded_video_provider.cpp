@@ -56,7 +56,9 @@ void traceAd(engine::App& app, const char* what) {
 RewardedVideoProvider::RewardedVideoProvider(Settings settings) : settings_(std::move(settings)) {}
 RewardedVideoProvider::~RewardedVideoProvider() = default;
 
-RewardedVideoProvider* RewardedVideoProvider::of(engine::App& app) { return app.services().find<RewardedVideoProvider>(); }
+RewardedVideoProvider* RewardedVideoProvider::of(engine::App& app) {
+  return app.services().find<RewardedVideoProvider>();
+}
 
 void RewardedVideoProvider::initialize() {
   if (initialized_) return;

@@ -48,17 +48,17 @@ struct RewardedVideoCallbacks {
 class RewardedVideoProvider {
  public:
   struct Settings {
-    bool fill = true;           // what a load answers
-    double loadSeconds = 0.5;   // how long a load takes
-    std::filesystem::path clip; // the reward clip; empty or unreadable: a fill shows a black screen
-    bool convertFrames = false; // decode pictures (a window); headless only the clock runs
+    bool fill = true;            // what a load answers
+    double loadSeconds = 0.5;    // how long a load takes
+    std::filesystem::path clip;  // the reward clip; empty or unreadable: a fill shows a black screen
+    bool convertFrames = false;  // decode pictures (a window); headless only the clock runs
   };
 
   // What the game draws while a video is on screen.
   struct Showing {
     RewardedVideoId id = 0;
-    double time = 0.0;          // seconds since the show began
-    double duration = 0.0;      // the clip's length (0 without a clip)
+    double time = 0.0;      // seconds since the show began
+    double duration = 0.0;  // the clip's length (0 without a clip)
     double secondsLeft() const { return duration > time ? duration - time : 0.0; }
     VideoClip* clip = nullptr;  // null without a playable clip
   };

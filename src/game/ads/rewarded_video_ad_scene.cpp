@@ -113,7 +113,8 @@ void RewardedVideoAdScene::onDestroy() {
   // Only through the app this glue belongs to: an app torn down while another is current
   // (tests run several) must not dispose a video of the other's provider.
   engine::App* owner = engine::App::currentOrNull();
-  platform::RewardedVideoProvider* p = owner && owner->resolveComponent(handle()) == this ? platform::RewardedVideoProvider::of(*owner) : nullptr;
+  platform::RewardedVideoProvider* p =
+      owner && owner->resolveComponent(handle()) == this ? platform::RewardedVideoProvider::of(*owner) : nullptr;
   if (p && rewardedVideoAd) p->dispose(rewardedVideoAd);
   rewardedVideoAd = 0;
   engine::log("RewardedVideoAdTest was destroyed!");

@@ -117,22 +117,23 @@ void buildAdService(engine::App& app) {
 
   // The picture is a button of its own: a touch on it is the video's click, and it keeps every
   // press away from the screens underneath.
-  engine::Button& picture = engine::addUiButton(app, over, "RewardedVideoPicture", {0.5F, 0.5F}, {0.0F, 0.0F}, {0.0F, 0.0F},
-                                                engine::Color(0.0F, 0.0F, 0.0F, 1.0F), nullptr, [ref](engine::Button&) {
-                                                  if (RewardedVideoScreen* s = ref.get()) s->clickVideo();
-                                                });
+  engine::Button& picture =
+      engine::addUiButton(app, over, "RewardedVideoPicture", {0.5F, 0.5F}, {0.0F, 0.0F}, {0.0F, 0.0F},
+                          engine::Color(0.0F, 0.0F, 0.0F, 1.0F), nullptr, [ref](engine::Button&) {
+                            if (RewardedVideoScreen* s = ref.get()) s->clickVideo();
+                          });
   picture.gameObject().getComponent<engine::RectTransform>()->stretch();
-  engine::Label& count = engine::addUiLabel(app, over, "RewardedVideoCountdown", {0.0F, 1.0F}, {70.0F, -50.0F},
-                                            {100.0F, 60.0F}, "", 40);
+  engine::Label& count =
+      engine::addUiLabel(app, over, "RewardedVideoCountdown", {0.0F, 1.0F}, {70.0F, -50.0F}, {100.0F, 60.0F}, "", 40);
   count.bold = true;
   count.raycastTarget = false;
-  engine::Button& close = engine::addUiButton(app, over, RewardedVideoScreen::kCloseButtonName, {1.0F, 1.0F}, {-50.0F, -50.0F},
-                                              {64.0F, 64.0F}, engine::Color(0.1F, 0.1F, 0.1F, 0.8F), nullptr,
-                                              [ref](engine::Button&) {
-                                                if (RewardedVideoScreen* s = ref.get()) s->closeVideo();
-                                              });
-  engine::Label& cross = engine::addUiLabel(app, close.gameObject(), "Caption", {0.5F, 0.5F}, {0.0F, 0.0F}, {64.0F, 64.0F},
-                                            "\u00d7", 48);
+  engine::Button& close =
+      engine::addUiButton(app, over, RewardedVideoScreen::kCloseButtonName, {1.0F, 1.0F}, {-50.0F, -50.0F},
+                          {64.0F, 64.0F}, engine::Color(0.1F, 0.1F, 0.1F, 0.8F), nullptr, [ref](engine::Button&) {
+                            if (RewardedVideoScreen* s = ref.get()) s->closeVideo();
+                          });
+  engine::Label& cross =
+      engine::addUiLabel(app, close.gameObject(), "Caption", {0.5F, 0.5F}, {0.0F, 0.0F}, {64.0F, 64.0F}, "\u00d7", 48);
   cross.raycastTarget = false;
 
   screen.overlay = &over;

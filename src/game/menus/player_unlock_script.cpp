@@ -38,55 +38,90 @@ void setText(const engine::Ref<engine::Label>& label, std::string text) {
 
 int PlayerUnlockScript::priceOf(int index) {
   switch (index) {
-    case 1: return Constants::Player2Price;
-    case 2: return Constants::Player3Price;
-    case 3: return Constants::Player4Price;
-    case 4: return Constants::Player5Price;
-    default: return 0;
+    case 1:
+      return Constants::Player2Price;
+    case 2:
+      return Constants::Player3Price;
+    case 3:
+      return Constants::Player4Price;
+    case 4:
+      return Constants::Player5Price;
+    default:
+      return 0;
   }
 }
 
 std::string PlayerUnlockScript::boughtOf(int index) {
   switch (index) {
-    case 1: return OrvikMemoryHandler::GetPlayer2Purchased();
-    case 2: return OrvikMemoryHandler::GetPlayer3Purchased();
-    case 3: return OrvikMemoryHandler::GetPlayer4Purchased();
-    case 4: return OrvikMemoryHandler::GetPlayer5Purchased();
-    default: return {};
+    case 1:
+      return OrvikMemoryHandler::GetPlayer2Purchased();
+    case 2:
+      return OrvikMemoryHandler::GetPlayer3Purchased();
+    case 3:
+      return OrvikMemoryHandler::GetPlayer4Purchased();
+    case 4:
+      return OrvikMemoryHandler::GetPlayer5Purchased();
+    default:
+      return {};
   }
 }
 
 void PlayerUnlockScript::setBought(int index) {
   switch (index) {
-    case 1: OrvikMemoryHandler::SetPlayer2Purchased("yes"); break;
-    case 2: OrvikMemoryHandler::SetPlayer3Purchased("yes"); break;
-    case 3: OrvikMemoryHandler::SetPlayer4Purchased("yes"); break;
-    case 4: OrvikMemoryHandler::SetPlayer5Purchased("yes"); break;
-    default: break;
+    case 1:
+      OrvikMemoryHandler::SetPlayer2Purchased("yes");
+      break;
+    case 2:
+      OrvikMemoryHandler::SetPlayer3Purchased("yes");
+      break;
+    case 3:
+      OrvikMemoryHandler::SetPlayer4Purchased("yes");
+      break;
+    case 4:
+      OrvikMemoryHandler::SetPlayer5Purchased("yes");
+      break;
+    default:
+      break;
   }
 }
 
 std::string PlayerUnlockScript::unlockShownOf(int index) {
   switch (index) {
-    case 1: return OrvikMemoryHandler::GetPlayer2CompStr();
-    case 2: return OrvikMemoryHandler::GetPlayer3CompStr();
-    case 3: return OrvikMemoryHandler::GetPlayer4CompStr();
-    case 4: return OrvikMemoryHandler::GetPlayer5CompStr();
-    default: return {};
+    case 1:
+      return OrvikMemoryHandler::GetPlayer2CompStr();
+    case 2:
+      return OrvikMemoryHandler::GetPlayer3CompStr();
+    case 3:
+      return OrvikMemoryHandler::GetPlayer4CompStr();
+    case 4:
+      return OrvikMemoryHandler::GetPlayer5CompStr();
+    default:
+      return {};
   }
 }
 
 void PlayerUnlockScript::setUnlockShown(int index, std::string_view text) {
   switch (index) {
-    case 1: OrvikMemoryHandler::SetPlayer2CompStr(text); break;
-    case 2: OrvikMemoryHandler::SetPlayer3CompStr(text); break;
-    case 3: OrvikMemoryHandler::SetPlayer4CompStr(text); break;
-    case 4: OrvikMemoryHandler::SetPlayer5CompStr(text); break;
-    default: break;
+    case 1:
+      OrvikMemoryHandler::SetPlayer2CompStr(text);
+      break;
+    case 2:
+      OrvikMemoryHandler::SetPlayer3CompStr(text);
+      break;
+    case 3:
+      OrvikMemoryHandler::SetPlayer4CompStr(text);
+      break;
+    case 4:
+      OrvikMemoryHandler::SetPlayer5CompStr(text);
+      break;
+    default:
+      break;
   }
 }
 
-void PlayerUnlockScript::showCoins() { setText(TotalAvailabeCoins, std::to_string(OrvikMemoryHandler::GetTotalCoins())); }
+void PlayerUnlockScript::showCoins() {
+  setText(TotalAvailabeCoins, std::to_string(OrvikMemoryHandler::GetTotalCoins()));
+}
 
 void PlayerUnlockScript::onStart() {
   setText(PlayerPrice, " ");

@@ -27,8 +27,8 @@ class PlayerUnlockScript : public engine::ComponentOf<PlayerUnlockScript> {
   static constexpr float kAlertSeconds = 1.0F;
   static constexpr const char* kUnlockedText = "hasComplete";
 
-  engine::Ref<engine::Label> PlayerPrice;         // the price label
-  engine::Ref<engine::Label> TotalAvailabeCoins;  // the coin label
+  engine::Ref<engine::Label> PlayerPrice;            // the price label
+  engine::Ref<engine::Label> TotalAvailabeCoins;     // the coin label
   engine::Ref<engine::GameObject> RequiredScoreImg;  // the price badge
 
   void onStart() override;
