@@ -15,6 +15,7 @@
 #include "engine/class_wide.h"
 #include "engine/log.h"
 #include "engine/physics/collider.h"
+#include "game/ads/fb_ads_integration.h"
 #include "game/menus/character_selection.h"
 #include "game/menus/loading_screen.h"
 #include "game/menus/ui_manager.h"
@@ -84,6 +85,7 @@ void changeEveryClassWideField() {
   DoubleTapTest::blinkInt = 3;
   coinLerpWingPowerUpScript::Coinspeed = 1.0F;
   coinLerpWingPowerUpScript::movingtime = 0.25F;
+  FbAdsIntegration::instance = standIn<FbAdsIntegration>();
 }
 
 TEST(ClassWideFields, ASecondAppFindsEveryOneBackAtItsDefault) {

@@ -200,6 +200,7 @@ TEST_F(Menus, TheCarouselSlidesOneCardAtATimeWithItsPrecedenceRules) {
 }
 
 TEST_F(Menus, PlayOpensTheRunThroughTheLoadingScreenWithTheCardOnShow) {
+  OrvikMemoryHandler::SetPlayer2Purchased("yes");  // the card on show is owned
   game.load("PlayerSelection");
   game.frames(1);
   game.app().click("Rightbutton");

@@ -27,7 +27,8 @@ TEST(MenusWalk, FromTheIntroThroughARunBackToTheMenuAndOut) {
                                      "800 key back\n";
   const std::string cmd = std::string(LANESHIFT_BINARY) + " --headless --scene Intro --seed 3 --frames 2000 --trace " +
                           (dir / "t.jsonl").string() + " --data-dir " + (dir / "d").string() +
-                          " --record Orvik_LanguageSelected=text:English --script " +
+                          " --record Orvik_LanguageSelected=text:English"
+                          " --record Orvik_Player2Purchased=text:yes --script " +
                           (dir / "walk.txt").string() + " >/dev/null 2>&1";
   const int raw = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(raw));

@@ -465,6 +465,7 @@ TEST_F(RunEnd, LeavingTearsTheRunDownAndOpensTheMainMenuWithTheTargetPassedOn) {
   EXPECT_EQ(LoadingScreen::loadSceneName, PopUPScript::kMenuSceneName);
   game.frames(2);
   EXPECT_EQ(game.app().activeSceneName(), "StartUpLoading");
+  EXPECT_TRUE(UIManager::instance->rewardVideoClose);
 }
 
 TEST_F(RunEnd, RestartFromThePausePopupRunsAgainAtFullSpeed) {

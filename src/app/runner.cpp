@@ -21,6 +21,7 @@
 #include "platform/data_dir.h"
 #include "platform/localization.h"
 #include "platform/network.h"
+#include "platform/rewarded_video_provider.h"
 
 namespace app {
 namespace {
@@ -145,6 +146,18 @@ bool Runner::setUp(const Options& options, std::string& error) {
   if (!app.setOverrides(overrides, error)) return false;
 
   platform::Network::setOnline(!options.offline);
+  // In a window the machine's own connectivity takes part; headless runs stay independent of it.
+  if (window_) platform::Network::useSystemCheck(true);
+
+  // Rewarded videos come from our local provider: its answer from --ads (the script's `ad`
+  // changes it later), our reward clip, pictures decoded only when something draws them.
+  {
+    platform::RewardedVideoProvider::Settings ads;
+    ads.fill = options.ads == AdsAnswer::Fill;
+    if (const std::filesystem::path& data = platform::dataDir(); !data.empty()) ads.clip = data / "clips" / "reward.webm";
+    ads.convertFrames = window_ != nullptr;
+    app.services().add(std::make_unique<platform::RewardedVideoProvider>(std::move(ads)));
+  }
 
   if (options.script) {
     ScriptParseResult parsed = parseScriptFile(*options.script);

@@ -8,6 +8,7 @@
 #include "engine/ui/graphic.h"
 #include "game/menus/menu_items_script.h"
 #include "platform/network.h"
+#include "platform/rewarded_video_provider.h"
 
 namespace app {
 namespace {
@@ -92,12 +93,24 @@ void ScriptPlayer::run(const ScriptCommand& c, std::int64_t frame) {
     case ScriptCommandKind::Probe: probe(std::get<std::string>(c.args)); break;
     case ScriptCommandKind::App: app_.setAppPaused(std::get<AppEvent>(c.args) == AppEvent::Pause); break;
     case ScriptCommandKind::Net: platform::Network::setOnline(std::get<NetState>(c.args) == NetState::Online); break;
-    case ScriptCommandKind::Ad:
-      engine::log("script line " + std::to_string(c.line) + ": ad: no rewarded-video provider in this build yet");
-      break;
+    case ScriptCommandKind::Ad: ad(c); break;
     case ScriptCommandKind::Quit: app_.quit(); break;
     // A desktop window that loses the focus is a phone app sent to the background.
     case ScriptCommandKind::Focus: app_.setAppPaused(std::get<FocusEvent>(c.args) == FocusEvent::Lost); break;
+  }
+}
+
+void ScriptPlayer::ad(const ScriptCommand& c) {
+  platform::RewardedVideoProvider* provider = platform::RewardedVideoProvider::of(app_);
+  if (!provider) {
+    engine::log("script line " + std::to_string(c.line) + ": ad: this app has no rewarded-video provider");
+    return;
+  }
+  switch (std::get<AdAnswer>(c.args)) {
+    case AdAnswer::Fill: provider->settings().fill = true; break;
+    case AdAnswer::NoFill: provider->settings().fill = false; break;
+    case AdAnswer::Close: provider->close(); break;
+    case AdAnswer::Destroy: provider->destroyActivity(); break;
   }
 }
 

@@ -36,6 +36,7 @@ class ScriptPlayer {
     int key;
   };
   void run(const ScriptCommand& c, std::int64_t frame);
+  void ad(const ScriptCommand& c);
   void pointer(bool touch, const PointerArgs& a, std::int64_t frame);
   // A probe event for the first scene object of that name, active or not.
   void probe(const std::string& name);

@@ -3,6 +3,7 @@
 #include "engine/app.h"
 #include "engine/physics/physics_world.h"
 #include "engine/ui/ui_system.h"
+#include "game/ads/rewarded_video_screen.h"
 #include "game/scenes/game2_scene.h"
 #include "game/scenes/menu_scenes.h"
 #include "game/services/layers.h"
@@ -19,6 +20,7 @@ void registerGame(engine::App& app, std::string version) {
   scenes::registerRenderSandbox(app);
   scenes::registerGame2(app);
   scenes::registerMenuScenes(app, std::move(version));
+  ads::registerAdFields(app);
 }
 
 const char* defaultHeadlessScene() { return "Game2"; }

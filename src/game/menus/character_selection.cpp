@@ -5,6 +5,7 @@
 #include "engine/ui/animator.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "game/menus/player_unlock_script.h"
 #include "game/services/audio_manager.h"
 
 namespace {
@@ -36,7 +37,9 @@ void CharacterSelection::onStart() {
     if (engine::RectTransform* first = rect(NumberOfChild[1])) first->transform().setLocalScale(layoutScale);
   }
   engine::App::current().trace().addSection(handle(), "roster", [this](engine::JsonWriter& w) {
-    w.beginObject().key("i").value(i).key("sliding").value(sliding()).key("progress").value(MovingSpeed).endObject();
+    w.beginObject().key("i").value(i).key("sliding").value(sliding()).key("progress").value(MovingSpeed);
+    if (const auto* shop = engine::App::current().findObjectOfType<PlayerUnlockScript>()) shop->writeTrace(w);
+    w.endObject();
   });
 }
 

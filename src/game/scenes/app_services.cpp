@@ -4,6 +4,8 @@
 #include "engine/audio/audio_source.h"
 #include "game/content/music.h"
 #include "game/content/sounds.h"
+#include "game/ads/fb_ads_integration.h"
+#include "game/ads/rewarded_video_screen.h"
 #include "game/menus/ui_manager.h"
 #include "game/services/audio_manager.h"
 
@@ -28,6 +30,7 @@ void buildSoundBoard(engine::App& app) {
 void ensureAppServices(engine::App& app) {
   if (!AudioManager::instance) buildSoundBoard(app);
   if (!UIManager::instance) app.createObject("UIManager").addComponent<UIManager>();
+  if (!FbAdsIntegration::instance) ads::buildAdService(app);
 }
 
 }  // namespace game::scenes

@@ -12,6 +12,7 @@
 #include "game/scenes/app_services.h"
 #include "game/scenes/menu_look.h"
 #include "game/scenes/menu_scenes.h"
+#include "game/scenes/roster_shop.h"
 
 namespace game::scenes {
 namespace {
@@ -96,6 +97,7 @@ void buildRoster(App& app) {
   };
   textButton(app, root, "PlayButton", {0.5F, 0.0F}, {0.0F, 70.0F}, {300.0F, 80.0F}, "Play", click);
   textButton(app, root, "MenuButton", {0.0F, 0.0F}, {150.0F, 70.0F}, {220.0F, 70.0F}, "Menu", click);
+  buildRosterShop(app, root, scriptObject);
 }
 
 }  // namespace
