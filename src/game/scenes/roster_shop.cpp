@@ -51,11 +51,14 @@ void buildRosterShop(App& app, GameObject& root, GameObject& scriptObject) {
   engine::Image& lock = engine::addUiImage(app, root, PlayerUnlockScript::kLockName, {0.5F, 0.5F}, {0.0F, 40.0F},
                                            {200.0F, 200.0F}, {0.0F, 0.0F, 0.0F, 0.55F}, content::disc());
   lock.raycastTarget = false;
+  engine::addUiImage(app, lock.gameObject(), "Padlock", {0.5F, 0.5F}, {0.0F, 0.0F}, {110.0F, 110.0F},
+                     {1.0F, 0.85F, 0.25F, 1.0F}, content::padlockIcon())
+      .raycastTarget = false;
   lock.gameObject().addComponent<engine::Animator>(lockController());
   lock.gameObject().addComponent<UnlockAnimationEventScript>();
 
   engine::Button& buy =
-      engine::addUiButton(app, root, PlayerUnlockScript::kBuyName, {0.5F, 0.0F}, {0.0F, 170.0F}, {260.0F, 70.0F},
+      engine::addUiButton(app, root, PlayerUnlockScript::kBuyName, {0.5F, 0.0F}, {340.0F, 70.0F}, {260.0F, 70.0F},
                           menu_look::kAccent, content::roundedPanel(), [shopRef](engine::Button&) {
                             if (PlayerUnlockScript* s = shopRef.get()) s->Unlock();
                           });
@@ -65,8 +68,9 @@ void buildRosterShop(App& app, GameObject& root, GameObject& scriptObject) {
   buyCaption.color = {0.1F, 0.1F, 0.1F, 1.0F};
   buyCaption.raycastTarget = false;
 
-  // The price badge: a coin and the price beside it.
-  GameObject& badge = engine::addUiImage(app, root, "RequiredScoreImg", {0.5F, 0.5F}, {0.0F, -190.0F}, {220.0F, 60.0F},
+  // The price badge at the top of the card on show: a coin and the price beside it. The buy
+  // button stands beside PLAY, which is refused while the card is for sale.
+  GameObject& badge = engine::addUiImage(app, root, "RequiredScoreImg", {0.5F, 0.5F}, {0.0F, 185.0F}, {220.0F, 56.0F},
                                          menu_look::kPanel, content::roundedPanel())
                           .gameObject();
   engine::addUiImage(app, badge, "Coin", {0.0F, 0.5F}, {36.0F, 0.0F}, {44.0F, 44.0F}, engine::Color(1.0F),
