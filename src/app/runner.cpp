@@ -16,6 +16,7 @@
 #include "engine/log.h"
 #include "game/content/music.h"
 #include "game/game.h"
+#include "game/menus/character_selection.h"
 #include "platform/network.h"
 
 namespace app {
@@ -153,7 +154,7 @@ bool Runner::setUp(const Options& options, std::string& error) {
     });
     engine::log("--bot: the autopilot steers");
   }
-  if (options.character) engine::log("--character: this build has no characters yet");
+  if (options.character) CharacterSelection::i = *options.character;
   if (!options.screenshots.empty() && !window_) {
     engine::log("--screenshot: nothing is drawn without a window (SDL_VIDEODRIVER=offscreen draws without a display); no picture is written");
   }

@@ -3,6 +3,7 @@
 #include "engine/app.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_world.h"
+#include "game/menus/character_selection.h"
 #include "game/menus/ui_manager.h"
 #include "game/player/jump_script.h"
 #include "game/player/power_ups.h"
@@ -37,6 +38,7 @@ void resetGameStatics() {
   DoubleTapTest::resetStatics();
   coinLerpWingPowerUpScript::resetStatics();
   clearTrailFlares();
+  CharacterSelection::resetStatics();
 }
 }  // namespace
 
