@@ -12,6 +12,7 @@
 #include "game/run_interface/pop_up_script.h"
 #include "game/run_interface/save_me_script.h"
 #include "game/run_interface/score_script.h"
+#include "game/scenes/character_showcase_scene.h"
 #include "game/scenes/game2_scene.h"
 #include "game/services/layers.h"
 #include "game/scenes/render_sandbox_scene.h"
@@ -51,6 +52,7 @@ void registerGame(engine::App& app) {
   scenes::registerSandbox(app);
   scenes::registerRenderSandbox(app);
   scenes::registerGame2(app);
+  scenes::registerCharacterShowcase(app);
 }
 
 const char* defaultHeadlessScene() { return "Game2"; }

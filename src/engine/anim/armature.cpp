@@ -31,6 +31,13 @@ void Armature::build(App& app, std::shared_ptr<const SkeletonData> skeleton, std
   writePose();
 }
 
+void Armature::setClips(std::shared_ptr<const ClipSet> clips) {
+  clips_ = std::move(clips);
+  clip_ = nullptr;
+  fading_ = false;
+  unknownNamesLogged_.clear();
+}
+
 GameObject* Armature::bone(std::string_view name) const {
   if (!skeleton_) return nullptr;
   const int i = skeleton_->findBone(name);

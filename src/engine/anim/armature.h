@@ -28,6 +28,9 @@ class Armature : public ComponentOf<Armature> {
   // be null: no skeleton builds no bones). Call once, before the first frame of the object.
   void build(App& app, std::shared_ptr<const SkeletonData> skeleton, std::shared_ptr<const ClipSet> clips);
 
+  // Swaps the clips the player draws from (null: none); whatever played stops, the pose stays.
+  void setClips(std::shared_ptr<const ClipSet> clips);
+
   const SkeletonData* skeleton() const { return skeleton_.get(); }
   const ClipSet* clips() const { return clips_.get(); }
   std::size_t boneCount() const { return bones_.size(); }
