@@ -1,7 +1,9 @@
 #pragma once
 // The five playable characters: each a skeleton with rigid pieces of the engine's primitive
 // meshes on its bones and four clips (run, take-off, flight, landing), read from
-// data/characters/<folder>/skeleton.json and clips.json.
+// data/characters/<folder>/skeleton.json and clips.json. The landings are timed for the blink
+// that follows a flight: it hides the runner, and so holds its clip, every other 0.05 s, so a
+// landing's squash sits at about 0.3 s of clip time, when the falling runner touches down.
 #include <filesystem>
 #include <memory>
 #include <string>

@@ -35,20 +35,19 @@ class CharacterShowcase : public engine::ComponentOf<CharacterShowcase> {
     GameObject* cam = app.find("Main Camera");
     if (!cam) return;
     // Behind: the run camera's angle, nearer. Front: the roster's view of a runner.
-    const float distance = only >= 0 ? 3.2F : 6.5F;
-    const float height = only >= 0 ? 1.6F : 2.6F;
-    if (front) {
-      cam->transform().setPosition({0.0F, height, distance});
-      cam->transform().setEulerAngles({14.0F, 180.0F, 0.0F});
-    } else {
-      cam->transform().setPosition({0.0F, height, -distance});
-      cam->transform().setEulerAngles({14.0F, 0.0F, 0.0F});
-    }
+    const float distance = only >= 0 ? 3.4F : 6.5F;
+    const float height = only >= 0 ? 1.5F : 2.6F;
+    const float tilt = only >= 0 ? 10.0F : 14.0F;
+    cam->transform().setPosition({0.0F, height, front ? distance : -distance});
+    cam->transform().setEulerAngles({tilt, front ? 180.0F : 0.0F, 0.0F});
   }
 };
 
 void buildShowcase(App& app) {
   engine::RenderSettings::fog = false;
+  auto sky = engine::Material::create(engine::Shader::Sky, {0.35F, 0.55F, 0.85F, 1.0F}, "showcase sky");
+  sky->horizonColor = {0.85F, 0.92F, 1.0F, 1.0F};
+  engine::RenderSettings::skybox = sky;
   GameObject& camera = app.createObject("Main Camera");
   camera.setTag("MainCamera");
   camera.addComponent<engine::Camera>().fieldOfView = 45.0F;
