@@ -6,7 +6,11 @@
 #include "alloc_counter.h"
 #include "engine/anim/armature.h"
 #include "engine/app.h"
+#include "engine/log.h"
 #include "game/content/characters.h"
+#include "game/game.h"
+#include "game/menus/character_selection.h"
+#include "platform/settings_store.h"
 
 namespace {
 
@@ -60,5 +64,36 @@ void BM_CharacterPoseWithClipChanges(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(bench::allocations() - before) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_CharacterPoseWithClipChanges)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// A whole frame of the run scene with character 1 or 4 on show, no input, the runner kept alive
+// (cannotDie), for the character's share of a frame. Its allocations are the run's own (the
+// effect cloned for a coin taken, the tiles laid): switching the armature off leaves them as
+// they are.
+void BM_RunSceneFrame(benchmark::State& state) {
+  platform::SettingsStore store = platform::SettingsStore::inMemory();
+  platform::SettingsStore::setCurrent(&store);
+  engine::setLogToStderr(false);
+  {
+    engine::App app;
+    game::registerGame(app);
+    CharacterSelection::i = static_cast<int>(state.range(0));
+    std::string error;
+    app.setOverrides({{"JumpScript", "cannotDie", "1"}}, error);
+    app.loadScene("Game2");
+    for (int i = 0; i < 600; ++i) app.runFrame(1.0 / 60.0);
+    const long long before = bench::allocations();
+    for (auto _ : state) app.runFrame(1.0 / 60.0);
+    const long long allocations = bench::allocations() - before;
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+  }
+  engine::setLogToStderr(true);
+  platform::SettingsStore::setCurrent(nullptr);
+}
+BENCHMARK(BM_RunSceneFrame)->Arg(0)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
