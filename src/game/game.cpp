@@ -4,6 +4,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/ui/ui_system.h"
 #include "game/ads/rewarded_video_screen.h"
+#include "game/scenes/character_showcase_scene.h"
 #include "game/scenes/game2_scene.h"
 #include "game/scenes/menu_scenes.h"
 #include "game/services/layers.h"
@@ -21,6 +22,7 @@ void registerGame(engine::App& app, std::string version) {
   scenes::registerGame2(app);
   scenes::registerMenuScenes(app, std::move(version));
   ads::registerAdFields(app);
+  scenes::registerCharacterShowcase(app);
 }
 
 const char* defaultHeadlessScene() { return "Game2"; }

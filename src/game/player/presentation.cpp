@@ -4,6 +4,8 @@
 
 #include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
+#include "game/content/characters.h"
+#include "game/menus/character_selection.h"
 #include "game/player/jump_script.h"
 #include "game/player/power_ups.h"
 #include "game/track/tile_components.h"
@@ -16,8 +18,39 @@ constexpr float kFlightEnd = 13.0F;  // movingtime grows by 3 a second: 13/3 s o
 }  // namespace
 
 void ChangePlayerScript::onCreate() {
+  const int i = CharacterSelection::i;
+  // The first child carries the trail of characters 2 to 5; character 1 has fire trails of its own.
+  engine::GameObject* trail = gameObject().child(0);
+  ps = trail ? trail->getComponent<engine::ParticleSystem>() : nullptr;
+  if (engine::ParticleSystem* p = ps.get()) {
+    if (i <= 0) {
+      p->stop();
+    } else {
+      p->play();
+      const std::size_t slot = static_cast<std::size_t>(i - 1);
+      auto* r = trail->getComponent<engine::ParticleSystemRenderer>();
+      if (r && slot < myMaterials.size() && myMaterials[slot]) r->setSharedMaterial(myMaterials[slot]);
+    }
+  }
+  if (trail) trail->setActive(i != 0);
   isLanding = movingDownBool = isFlying = false;
   movingtime = 0.0F;
+  idle_ = game::content::clipName(game::content::kIdleClip, i);
+  takeOff_ = game::content::clipName(game::content::kTakeOffClip, i);
+  fly_ = game::content::clipName(game::content::kFlyClip, i);
+  land_ = game::content::clipName(game::content::kLandClip, i);
+}
+
+void ChangePlayerScript::onStart() { playAnimation(idle_, -1); }
+
+void ChangePlayerScript::playAnimation(const std::string& name, int repeat) {
+  if (engine::anim::Armature* a = dbAramatureData.get()) a->play(name, repeat);
+}
+
+bool ChangePlayerScript::animationCompleted() const {
+  // No armature plays nothing, and nothing has nothing left to play.
+  const engine::anim::Armature* a = dbAramatureData.get();
+  return !a || a->isCompleted();
 }
 
 void ChangePlayerScript::onFrame() {
@@ -31,22 +64,34 @@ void ChangePlayerScript::onFrame() {
   if (js->wingPowerBool && player && player->transform().position().y != kFlightHeight) {
     const glm::vec3 own = transform().position();
     player->transform().setPosition({lerp(own.x, 0.0F, movingtime), lerp(0.0F, kFlightHeight, movingtime), own.z});
+    if (!isFlying) playAnimation(takeOff_, 1);
     if (auto* rb = player->getComponent<engine::Rigidbody>()) rb->setIsKinematic(true);
     movingDownBool = false;
     isFlying = true;
+  }
+  if (isFlying && animationCompleted()) {
+    playAnimation(fly_, -1);
+    isFlying = false;
   }
   if (movingtime > kFlightEnd && !movingDownBool) {
     js->wingPowerBool = false;
     js->BlinkBool = true;
     DoubleTapTest::blinkInt = 0;
     DoubleTapTest::blinkTimer = 0.0F;
+    playAnimation(land_, 1);
     if (player) {
       if (auto* rb = player->getComponent<engine::Rigidbody>()) rb->setIsKinematic(false);  // falls back under gravity
     }
     movingtime = 0.0F;
     movingDownBool = true;
     isLanding = true;
+    // A take-off still playing when the flight ends would otherwise turn into the flight clip
+    // once the landing completes, and the runner would fly on along the ground.
     isFlying = false;
+  }
+  if (isLanding && animationCompleted()) {
+    playAnimation(idle_, -1);
+    isLanding = false;
   }
 }
 

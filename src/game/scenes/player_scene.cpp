@@ -5,6 +5,8 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/button.h"
+#include "game/content/characters.h"
+#include "game/menus/character_selection.h"
 #include "game/player/jump_script.h"
 #include "game/player/power_ups.h"
 #include "game/player/presentation.h"
@@ -46,6 +48,32 @@ GameObject& child(App& app, GameObject& parent, const char* name, glm::vec3 at) 
   return o;
 }
 
+// Its first child is the trail of characters 2 to 5 (ChangePlayerScript lights it for them);
+// the character's look follows, its feet on the floor under the body's centre.
+void buildCharacterBody(App& app, GameObject& body, int index) {
+  GameObject& trail = child(app, body, "Trail", {0.0F, -0.15F, -0.35F});
+  auto& sparks = engine::addParticleSystem(trail);
+  sparks.rateOverTime = 40.0F;
+  sparks.startLifetime = 0.2F;
+  sparks.startSpeed = 3.0F;
+  sparks.startSize = engine::ValueRange{0.12F, 0.25F};
+  sparks.shapeAngle = 10.0F;
+  sparks.simulationSpace = engine::SimulationSpace::World;
+  sparks.sizeOverLifetimeEnd = 0.2F;
+  trail.transform().setLocalEulerAngles({0.0F, 180.0F, 0.0F});  // streams out behind the runner
+
+  const content::CharacterLook look = content::buildCharacterLook(app, body, index);
+  look.root->transform().setLocalPosition({0.0F, -kPlayerHeight * 0.5F, 0.0F});
+
+  auto& change = body.addComponent<ChangePlayerScript>();
+  change.dbAramatureData = look.armature;
+  for (int i = 1; i < content::kCharacterCount; ++i) {
+    const engine::Color c = content::characterInfo(i).trail;
+    change.myMaterials[static_cast<std::size_t>(i - 1)] =
+        engine::Material::create(engine::Shader::Additive, c, std::string("trail ") + content::characterInfo(i).name);
+  }
+}
+
 }  // namespace
 
 GameObject& buildPlayer(App& app, const RunScreenRefs& screen) {
@@ -62,11 +90,9 @@ GameObject& buildPlayer(App& app, const RunScreenRefs& screen) {
   capsule.setRadius(kPlayerRadius);
   capsule.setHeight(kPlayerHeight);
 
-  // 0: the visible body, which the blink hides and shows.
+  // 0: the visible body, which the blink hides and shows: the chosen character on its bones.
   GameObject& body = child(app, player, "Body", {0.0F, 0.0F, 0.0F});
-  auto bodyMaterial = engine::Material::create(engine::Shader::Lit, {0.95F, 0.85F, 0.25F, 1.0F}, "runner");
-  body.addComponent<engine::MeshRenderer>(engine::Mesh::capsule(kPlayerRadius, kPlayerHeight), bodyMaterial);
-  body.addComponent<ChangePlayerScript>();
+  buildCharacterBody(app, body, CharacterSelection::i);
 
   // The boost effect, shown while a boost runs; its magnet pulls coins in meanwhile.
   GameObject& vfx = child(app, player, "PowerUpVFX", {0.0F, 0.0F, -0.6F});

@@ -1,7 +1,9 @@
 #pragma once
 // The character "Player" of the run scene and the pieces that steer it and show its powers:
 // the swipe detector, the boost and blink driver, the wing flight, the speed lines, the coin and
-// landing effects, and the power meter's script on the run screen.
+// landing effects, and the power meter's script on the run screen. Its visible body is the
+// character of CharacterSelection::i on its bones; the body it runs with is the same capsule
+// for every character.
 namespace engine {
 class App;
 class GameObject;
