@@ -81,6 +81,11 @@ bool Runner::setUp(const Options& options, std::string& error) {
     frameSeconds_ = 1.0 / 60.0;
     WindowSettings ws;
     ws.paced = !options.unpaced;
+    if (options.size) {
+      ws.width = options.size->width;
+      ws.height = options.size->height;
+    }
+    ws.fullscreen = options.fullscreen;
     ws.frameSeconds = frameSeconds_;
     ws.screenshots = options.screenshots;
     std::string whyNot;
