@@ -2,48 +2,18 @@
 // tiles, 40 obstacle cubes riding along (60 kinematic boxes moved through their transforms,
 // wrapping round like pooled tiles), and 10 static boxes: the tile trigger and 9 boxes beside
 // the track that the sliding boxes brush past. Reports the time of a step and the heap
-// allocations per step after warm-up, counting both operator new and Bullet's allocator.
-#include <LinearMath/btAlignedAllocator.h>
+// allocations per step after warm-up, counting malloc (so Bullet's own allocations too).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "alloc_counter.h"
 #include "engine/app.h"
+#include "engine/physics/bullet_memory.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
-
-namespace {
-std::atomic<long> gNews{0};
-std::atomic<long> gBulletAllocs{0};
-
-void* bulletAlloc(std::size_t size) {
-  gBulletAllocs.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size);
-}
-void bulletFree(void* p) { std::free(p); }
-// Out of line so the compiler does not pair operator new's malloc with operator delete's free.
-[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t size) {
-  gNews.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  gNews.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
@@ -113,24 +83,40 @@ struct RunWorld {
 };
 
 void BM_PhysicsStep(benchmark::State& state) {
-  btAlignedAllocSetCustom(&bulletAlloc, &bulletFree);
-  {
-    RunWorld run;
-    for (int i = 0; i < 500; ++i) run.step();  // warm-up: containers and Bullet's pools reach size
-    const long news = gNews.load();
-    const long bullet = gBulletAllocs.load();
-    long steps = 0;
-    for (auto _ : state) {
-      run.step();
-      ++steps;
-    }
-    state.counters["new_per_step"] = static_cast<double>(gNews.load() - news) / static_cast<double>(steps);
-    state.counters["bullet_allocs_per_step"] =
-        static_cast<double>(gBulletAllocs.load() - bullet) / static_cast<double>(steps);
-    state.counters["bodies"] = static_cast<double>(run.world.bodyCount());
+  RunWorld run;
+  for (int i = 0; i < 500; ++i) run.step();  // warm-up: containers and Bullet's pools reach size
+  const long long before = bench::allocations();
+  const std::int64_t bulletBefore = engine::bullet::memoryStats().systemAllocs;
+  long steps = 0;
+  for (auto _ : state) {
+    run.step();
+    ++steps;
   }
-  btAlignedAllocSetCustom(nullptr, nullptr);
+  state.counters["allocs/step"] = static_cast<double>(bench::allocations() - before) / static_cast<double>(steps);
+  state.counters["bullet_heap_allocs/step"] =
+      static_cast<double>(engine::bullet::memoryStats().systemAllocs - bulletBefore) / static_cast<double>(steps);
+  state.counters["bodies"] = static_cast<double>(run.world.bodyCount());
 }
+
+// Pooled objects leaving and coming back to the world: a tile with two cubes switched off and
+// on again every step, as the pools do with tiles far behind and far ahead.
+void BM_PhysicsPoolReuse(benchmark::State& state) {
+  RunWorld run;
+  std::vector<GameObject*> pooled(run.moving.begin(), run.moving.begin() + 3);
+  for (int i = 0; i < 500; ++i) {
+    for (GameObject* o : pooled) o->setActive(i % 2 == 0);
+    run.step();
+  }
+  const long long before = bench::allocations();
+  long steps = 0;
+  for (auto _ : state) {
+    for (GameObject* o : pooled) o->setActive(steps % 2 == 0);
+    run.step();
+    ++steps;
+  }
+  state.counters["allocs/step"] = static_cast<double>(bench::allocations() - before) / static_cast<double>(steps);
+}
+BENCHMARK(BM_PhysicsPoolReuse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace

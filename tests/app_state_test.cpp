@@ -78,6 +78,9 @@ void changeEveryClassWideField() {
   SwipeManager::firstPressPos = {1.0F, 2.0F};
   SwipeManager::secondPressPos = {5.0F, 6.0F};
   SwipeManager::instance = standIn<SwipeManager>();
+  SwipeManager::edgesFrame = 7;
+  SwipeManager::edgesRead = 2;
+  SwipeManager::releasedThisFrame = true;
   PlayerFireParticleScript::partStartLifeBool = true;
   PlayerFireParticleScript2::partStartLifeBool = true;
   otherPlayerParticleScript::partStartLifeBool = true;

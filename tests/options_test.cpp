@@ -47,6 +47,8 @@ TEST(OptionsValues, AcceptedAsSeparateArgumentAndAfterEquals) {
       {"--frames", "600", [](const Options& o) { return o.frames == 600 && !o.seconds; }},
       {"--frames", "0", [](const Options& o) { return o.frames == 0; }},
       {"--seconds", "2.5", [](const Options& o) { return o.seconds == 2.5 && !o.frames; }},
+      {"--size", "1920x1080", [](const Options& o) { return o.size == app::WindowSizeOption{1920, 1080}; }},
+      {"--size", "160x16384", [](const Options& o) { return o.size == app::WindowSizeOption{160, 16384}; }},
       {"--script", "-", [](const Options& o) { return o.script == "-"; }},
       {"--script", "in.txt", [](const Options& o) { return o.script == "in.txt"; }},
       {"--trace", "-", [](const Options& o) { return o.trace == "-"; }},
@@ -90,13 +92,14 @@ TEST(OptionsValues, AcceptedAsSeparateArgumentAndAfterEquals) {
 }
 
 TEST(OptionsValues, FlagsAndRepeatedOptionsInOrder) {
-  const auto r = parse({"--headless", "--unpaced", "--bot", "--dump-records", "--offline", "--help",
+  const auto r = parse({"--headless", "--unpaced", "--fullscreen", "--bot", "--dump-records", "--offline", "--help",
                         "--version", "--headless", "--record", "A=int:1", "--record=B=text:two",
                         "--set", "X.a=1", "--set=Y.b=2", "--screenshot", "5:one.png",
                         "--screenshot=9:two.png", "--scene=--odd"});
   ASSERT_TRUE(r.ok()) << r.error;
   const Options& o = r.options;
-  EXPECT_TRUE(o.headless && o.unpaced && o.bot && o.dumpRecords && o.offline && o.help && o.version);
+  EXPECT_TRUE(o.headless && o.unpaced && o.fullscreen && o.bot && o.dumpRecords && o.offline && o.help && o.version);
+  EXPECT_FALSE(o.size) << "no --size: the window's own default";
   ASSERT_EQ(o.records.size(), 2U);
   EXPECT_EQ(o.records[0].key, "A");
   EXPECT_EQ(o.records[1].textValue, "two");
@@ -145,6 +148,16 @@ TEST(OptionsErrors, NameTheOptionAndWhatIsWrong) {
       {{"--trace-every", "0"}, {"'--trace-every'", "'0'"}},
       {{"--trace-every", "99999999999"}, {"'--trace-every'"}},
       {{"--ads", "maybe"}, {"'--ads'", "'maybe'", "fill or nofill"}},
+      {{"--size", "1920"}, {"'--size'", "'1920'", "WxH"}},
+      {{"--size", "1920x"}, {"'--size'", "WxH"}},
+      {{"--size", "x1080"}, {"'--size'", "WxH"}},
+      {{"--size", "1920X1080"}, {"'--size'", "WxH"}},
+      {{"--size", "1920x1080x2"}, {"'--size'", "WxH"}},
+      {{"--size", "-1920x1080"}, {"'--size'", "WxH"}},
+      {{"--size", "159x720"}, {"'--size'", "160 to 16384"}},
+      {{"--size", "1280x16385"}, {"'--size'", "160 to 16384"}},
+      {{"--size", "99999999999x720"}, {"'--size'"}},
+      {{"--fullscreen=1"}, {"'--fullscreen'", "takes no value"}},
       {{"--record", "noequals"}, {"'--record'", "KEY=int:V"}},
       {{"--record", "=int:1"}, {"'--record'"}},
       {{"--record", "K=int:2147483648"}, {"'--record'", "32-bit"}},
@@ -202,7 +215,7 @@ TEST(OptionsArgv, SkipsTheProgramName) {
 TEST(OptionsHelp, ListsEveryOptionTheParserAccepts) {
   const std::string_view names[] = {
       "--headless", "--scene",   "--character", "--seed",         "--fps",     "--frames",
-      "--seconds",  "--unpaced", "--script",    "--bot",          "--trace",   "--trace-every",
+      "--seconds",  "--unpaced", "--size", "--fullscreen", "--script",    "--bot",          "--trace",   "--trace-every",
       "--data-dir", "--record",  "--dump-records", "--set",       "--offline", "--ads",
       "--screenshot", "--help",  "--version",
   };

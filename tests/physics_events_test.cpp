@@ -1,6 +1,6 @@
 // Contact and trigger entries: who hears what and when, layer filtering, and what happens when
 // a body leaves the world in the middle of a contact (switched off, destroyed, pooled).
-#include <LinearMath/btAlignedAllocator.h>
+#include "engine/physics/bullet_memory.h"
 
 #include <algorithm>
 
@@ -236,19 +236,13 @@ TEST_F(Events, DestroyedOrSwitchedOffMidContactHearsNothingAndNothingIsHeardAbou
   }
 }
 
-// Counts Bullet's live allocations, to show pooled reuse frees what it takes.
-std::int64_t gBulletLive = 0;
-void* countedAlloc(std::size_t size) {
-  ++gBulletLive;
-  return std::malloc(size);
-}
-void countedFree(void* p) {
-  if (p) --gBulletLive;
-  std::free(p);
-}
+// Bullet's live blocks and its trips to the system heap, to show pooled reuse frees what it
+// takes and, once warm, takes nothing new.
+std::int64_t bulletLive() { return engine::bullet::memoryStats().live; }
+std::int64_t bulletMallocs() { return engine::bullet::memoryStats().systemAllocs; }
 
 TEST(PhysicsPool, ReusingAnObjectThousandsOfTimesLeaksNothingAndKeepsItsSettings) {
-  btAlignedAllocSetCustom(&countedAlloc, &countedFree);
+  const std::int64_t liveBefore = bulletLive();
   {
     App app;
     auto& world = app.addSystem(std::make_unique<PhysicsWorld>());
@@ -271,7 +265,13 @@ TEST(PhysicsPool, ReusingAnObjectThousandsOfTimesLeaksNothingAndKeepsItsSettings
     col.setSize(glm::vec3(1.0F, 1.0F, 2.0F));
     app.runFrame(0.02);
     const std::size_t bodies = world.bodyCount();
-    const std::int64_t live = gBulletLive;
+    // One cycle first: the slot's body and the broadphase's nodes have been out and back once.
+    pooled.setActive(false);
+    app.runFrame(0.02);
+    pooled.setActive(true);
+    app.runFrame(0.02);
+    const std::int64_t live = bulletLive();
+    const std::int64_t mallocs = bulletMallocs();
     int enters = 0;
     for (int i = 0; i < 3000; ++i) {
       pooled.setActive(false);
@@ -283,8 +283,9 @@ TEST(PhysicsPool, ReusingAnObjectThousandsOfTimesLeaksNothingAndKeepsItsSettings
       ASSERT_LE(world.pairCount(), 2U) << "cycle " << i;
     }
     enters = static_cast<int>(std::count(lines.begin(), lines.end(), "Gate:trigger-enter:Pooled"));
-    EXPECT_EQ(gBulletLive, live);
-    EXPECT_EQ(enters, 3001);  // one fresh enter per return to the world, no exits
+    EXPECT_EQ(bulletLive(), live);
+    EXPECT_EQ(bulletMallocs(), mallocs) << "coming back to the world reuses what leaving gave back";
+    EXPECT_EQ(enters, 3002);  // one fresh enter per return to the world, no exits
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Gate:trigger-exit:Pooled"), 0);
     EXPECT_EQ(rb.mass(), 3.0F);
     EXPECT_EQ(rb.constraints(), static_cast<std::uint32_t>(engine::kFreezePositionZ));
@@ -292,8 +293,7 @@ TEST(PhysicsPool, ReusingAnObjectThousandsOfTimesLeaksNothingAndKeepsItsSettings
     EXPECT_EQ(col.attachedRigidbody(), &rb);
     EXPECT_EQ(pooled.layer(), 9);
   }
-  btAlignedAllocSetCustom(nullptr, nullptr);
-  EXPECT_EQ(gBulletLive, 0) << "the world frees all it took";
+  EXPECT_EQ(bulletLive(), liveBefore) << "the world frees all it took";
 }
 
 // Clones get their own bodies; the template's settings travel, its Bullet objects do not.

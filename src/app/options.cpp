@@ -16,7 +16,7 @@ namespace app {
 namespace {
 
 enum class Opt {
-  Headless, Scene, Character, Seed, Fps, Frames, Seconds, Unpaced, Script, Bot, Trace, TraceEvery,
+  Headless, Scene, Character, Seed, Fps, Frames, Seconds, Unpaced, Size, Fullscreen, Script, Bot, Trace, TraceEvery,
   DataDir, Record, DumpRecords, Set, Offline, Ads, Screenshot, Help, Version,
 };
 
@@ -45,6 +45,8 @@ constexpr OptionInfo kOptions[] = {
      "stop after S seconds of frame time (also in a window); not with --frames"},
     {"--unpaced", Opt::Unpaced, "", false,
      "in a window, draw as fast as possible instead of 60 frames a second"},
+    {"--size", Opt::Size, "WxH", false, "the window's size in pixels, e.g. 1920x1080 (each side 160 to 16384)"},
+    {"--fullscreen", Opt::Fullscreen, "", false, "start the window full screen (F11 switches back)"},
     {"--script", Opt::Script, "FILE", false, "scripted input; '-' reads standard input"},
     {"--bot", Opt::Bot, "", false, "the autopilot steers (it reads the track ahead and swipes)"},
     {"--trace", Opt::Trace, "FILE", false, "JSON lines; '-' writes standard output"},
@@ -96,6 +98,19 @@ class Parser {
     switch (option.id) {
       case Opt::Headless: o_.headless = true; break;
       case Opt::Unpaced: o_.unpaced = true; break;
+      case Opt::Fullscreen: o_.fullscreen = true; break;
+      case Opt::Size: {
+        constexpr int kMinSide = 160;
+        constexpr int kMaxSide = 16384;
+        const auto x = v.find('x');
+        WindowSizeOption size;
+        if (x == std::string_view::npos || !parseWhole(v.substr(0, x), size.width) || !parseWhole(v.substr(x + 1), size.height) ||
+            size.width < kMinSide || size.width > kMaxSide || size.height < kMinSide || size.height > kMaxSide) {
+          return bad + "a window size WxH in pixels, each side 160 to 16384 (e.g. 1920x1080)";
+        }
+        o_.size = size;
+        break;
+      }
       case Opt::Bot: o_.bot = true; break;
       case Opt::DumpRecords: o_.dumpRecords = true; break;
       case Opt::Offline: o_.offline = true; break;

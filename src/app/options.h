@@ -33,6 +33,13 @@ struct ScreenshotOption {
   std::string path;
 };
 
+// --size WxH: the window's size in pixels, each side 160 to 16384.
+struct WindowSizeOption {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const WindowSizeOption&, const WindowSizeOption&) = default;
+};
+
 enum class AdsAnswer { Fill, NoFill };
 
 struct Options {
@@ -44,6 +51,8 @@ struct Options {
   std::optional<std::int64_t> frames;     // >= 0; never set together with seconds
   std::optional<double> seconds;          // >= 0, finite
   bool unpaced = false;
+  std::optional<WindowSizeOption> size;   // none: the window's default
+  bool fullscreen = false;                // the window starts full screen (F11 still toggles)
   std::optional<std::string> script;      // "-" = standard input
   bool bot = false;
   std::optional<std::string> trace;       // "-" = standard output

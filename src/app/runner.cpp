@@ -87,6 +87,11 @@ bool Runner::setUp(const Options& options, std::string& error) {
     frameSeconds_ = 1.0 / 60.0;
     WindowSettings ws;
     ws.paced = !options.unpaced;
+    if (options.size) {
+      ws.width = options.size->width;
+      ws.height = options.size->height;
+    }
+    ws.fullscreen = options.fullscreen;
     ws.frameSeconds = frameSeconds_;
     ws.screenshots = options.screenshots;
     std::string whyNot;
@@ -129,7 +134,8 @@ bool Runner::setUp(const Options& options, std::string& error) {
     if (app_) traceRecordWrite(app_->trace(), w);  // not while the app is being torn down
   });
   app.addSceneChangeHook([this] { store_->checkpoint(); });
-  if (window_) window_->restoreGeometry(*store_);
+  // The size and full-screen state of the last session, unless this command line names them.
+  if (window_ && !options.size && !options.fullscreen) window_->restoreGeometry(*store_);
   for (const RecordOption& r : options.records) {
     if (r.kind == RecordOption::Kind::Int) {
       store_->setInt(r.key, r.intValue);

@@ -87,8 +87,8 @@ std::string parseCommand(std::string_view line, const std::vector<Token>& tokens
     PointerArgs p;
     if (!parsePoint(arg(0), p.from)) return "bad point " + shown(arg(0)) + " (X,Y in pixels)";
     if (!parsePoint(arg(1), p.to)) return "bad point " + shown(arg(1)) + " (X,Y in pixels)";
-    if (argc == 3 && (!parseWhole(arg(2), p.frames) || p.frames < 1)) {
-      return "bad frame count " + shown(arg(2)) + " (a whole number >= 1)";
+    if (argc == 3 && (!parseWhole(arg(2), p.frames) || p.frames < 0)) {
+      return "bad frame count " + shown(arg(2)) + " (a whole number >= 0)";
     }
     cmd.args = p;
     return {};

@@ -2,6 +2,11 @@
 // The headless runner's input script: one command per line, "FRAME COMMAND ARGS", '#' starts a
 // comment, frames ascend (several commands may share a frame and run in file order).
 // Parsing is complete before a run starts, so a bad line stops the run before its first frame.
+//
+//   FRAME drag X1,Y1 X2,Y2 [FRAMES]   mouse button 0 pressed at X1,Y1, released at X2,Y2 FRAMES
+//   FRAME touch X1,Y1 X2,Y2 [FRAMES]  frames later (default 1), moving evenly in between; FRAMES 0
+//                                     presses and releases in the same frame, as a quick flick
+//                                     between two polls of a device does.
 #include <cstdint>
 #include <istream>
 #include <span>
@@ -23,7 +28,7 @@ struct ScriptPoint {
 };
 
 // drag (mouse button 0) and touch (touch 0): pressed at `from`, moved to `to` and released
-// `frames` frames after the press.
+// `frames` frames after the press (0: in the frame of the press).
 struct PointerArgs {
   ScriptPoint from;
   ScriptPoint to;

@@ -65,6 +65,15 @@ void ScriptPlayer::pointer(bool touch, const PointerArgs& a, std::int64_t frame)
   } else {
     in.mousePressed(0, from);
   }
+  if (a.frames == 0) {
+    // Both edges in this frame, each at its own point, as a device reports a quick flick.
+    if (touch) {
+      in.touchEnded(0, to);
+    } else {
+      in.mouseReleased(0, to);
+    }
+    return;
+  }
   for (int i = 1; i < a.frames; ++i) {
     const float t = static_cast<float>(i) / static_cast<float>(a.frames);
     steps_.push_back({frame + i, touch ? StepKind::TouchMove : StepKind::MouseMove, from + (to - from) * t, 0});

@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -118,6 +119,12 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
   std::unique_ptr<Window> w(new Window());
   w->settings_ = settings;
   w->screenshotDone_.assign(settings.screenshots.size(), false);
+  // LANESHIFT_FRAME_LOG=PATH: a line a steady frame: the frame, then in ms its present-to-present
+  // time, its work (poll to finished picture; paced only), the lead it was given, its present.
+  if (const char* log = std::getenv("LANESHIFT_FRAME_LOG"); log && *log) {
+    w->frameLog_ = std::fopen(log, "w");
+    if (!w->frameLog_) engine::log(std::string("LANESHIFT_FRAME_LOG: cannot write ") + log + "; no frame log");
+  }
   // Touches are touches and mice are mice: no synthesized copies of one as the other.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -166,7 +173,8 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
       w->desktop_ ? fitWindowSize({settings.width, settings.height}, usableArea(nullptr)) : glm::ivec2(settings.width, settings.height);
   w->windowedSize_ = size;
   w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
-                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                    (settings.fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0U));
   if (!w->window_) {
     whyNot = std::string("cannot open a window (") + picked + "): " + SDL_GetError();
     return nullptr;
@@ -191,6 +199,7 @@ Window::~Window() {
       engine::log("screenshot of frame " + std::to_string(settings_.screenshots[i].frame) + " not taken: the run ended first");
     }
   }
+  if (frameLog_) std::fclose(frameLog_);
   if (pad_) SDL_GameControllerClose(pad_);
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
@@ -264,6 +273,7 @@ void Window::releaseFinger(SDL_FingerID id) {
 }
 
 void Window::pollEvents(engine::App& app) {
+  waitForFrameStart();
   engine::Input& in = app.input();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -411,6 +421,22 @@ bool Window::readPixels(std::vector<std::uint8_t>& rgba) const {
   return true;
 }
 
+Window::Clock::duration Window::frameLead() const {
+  const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings_.frameSeconds));
+  // The margin covers a sleep's overshoot and a frame a little longer than the recent ones.
+  constexpr auto kMargin = std::chrono::microseconds(2000);
+  const Clock::duration longest = *std::max_element(recentWork_.begin(), recentWork_.end());
+  return std::min(longest + kMargin, step);
+}
+
+void Window::waitForFrameStart() {
+  if (settings_.paced && timing_) {
+    const Clock::time_point start = nextFrame_ - frameLead();
+    if (Clock::now() < start) std::this_thread::sleep_until(start);
+  }
+  workStart_ = Clock::now();
+}
+
 void Window::endFrame(engine::App& app) {
   const auto frameDone = Clock::now();
   const auto frame = static_cast<std::int64_t>(app.time().frameCount);
@@ -428,6 +454,21 @@ void Window::endFrame(engine::App& app) {
       engine::log("screenshot of frame " + std::to_string(frame) + " written to " + path);
     }
   }
+  const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings_.frameSeconds));
+  if (settings_.paced) {
+    // A software renderer draws at the flush: finish the picture now, so the wait below ends in
+    // a present that costs only the copy to the screen, the same every frame.
+    glFinish();
+    workDone_ = Clock::now();
+    recentWork_[workIndex_] = workDone_ - workStart_;
+    workIndex_ = (workIndex_ + 1) % kWorkWindow;
+    if (timing_) {
+      // Far behind (a stall, a drag of the window): start the schedule again instead of racing.
+      if (Clock::now() > nextFrame_ + step * 4) nextFrame_ = Clock::now();
+      std::this_thread::sleep_until(nextFrame_);
+    }
+  }
+  const auto presenting = Clock::now();
   SDL_GL_SwapWindow(window_);
   const auto presented = Clock::now();
 
@@ -436,24 +477,23 @@ void Window::endFrame(engine::App& app) {
   if (timing_) {
     const double frameTime = seconds(presented - lastFrameEnd_);
     frameSum_ += frameTime;
+    frameSquareSum_ += frameTime * frameTime;
+    frameMax_ = std::max(frameMax_, frameTime);
     const int bucket = std::min(static_cast<int>(frameTime * 10000.0), kBuckets);
     ++histogram_[static_cast<std::size_t>(bucket)];
     simulationSum_ += std::max(seconds(frameDone - pollEnd_) - draw, 0.0);
     drawSum_ += draw;
-    presentSum_ += seconds(presented - frameDone);
+    presentSum_ += seconds(presented - presenting);
     drawCallSum_ += world ? world->lastFrame().drawCalls : 0;
     ++frames_;
+    if (frameLog_) {
+      std::fprintf(frameLog_, "%lld %.3f %.3f %.3f %.3f\n", static_cast<long long>(frame), frameTime * 1000.0,
+                   seconds(workDone_ - workStart_) * 1000.0, seconds(frameLead()) * 1000.0, seconds(presented - presenting) * 1000.0);
+    }
   }
   if (!timing_) nextFrame_ = presented;  // the schedule starts with the first frame shown
   timing_ = true;  // the first frame sets up GPU copies; it is not a steady frame
-
-  if (settings_.paced) {
-    const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings_.frameSeconds));
-    nextFrame_ += step;
-    // Far behind (a stall, a drag of the window): start the schedule again instead of racing.
-    if (Clock::now() > nextFrame_ + step * 4) nextFrame_ = Clock::now();
-    std::this_thread::sleep_until(nextFrame_);
-  }
+  if (settings_.paced) nextFrame_ += step;
   // Present to present: paced, that is the rate the player sees; unpaced, the cost of a frame.
   lastFrameEnd_ = presented;
 }
@@ -468,6 +508,8 @@ std::string Window::summary() const {
     return line;
   }
   const double n = static_cast<double>(frames_);
+  const double mean = frameSum_ / n;
+  const double stddev = std::sqrt(std::max(frameSquareSum_ / n - mean * mean, 0.0));
   std::uint64_t seen = 0;
   int p99 = kBuckets;
   for (int b = 0; b <= kBuckets; ++b) {
@@ -478,9 +520,10 @@ std::string Window::summary() const {
     }
   }
   std::snprintf(line, sizeof(line),
-                "window: %llu frames at %dx%d, %.1f fps, p99 frame %.1f ms, %.1f draw calls a frame; CPU a frame: simulation %.2f ms, "
-                "drawing %.2f ms, presenting %.2f ms; peak RSS %.0f MB; %s",
-                static_cast<unsigned long long>(frames_), drawable_.x, drawable_.y, n / frameSum_, (p99 + 1) * 0.1, drawCallSum_ / n,
+                "window: %llu frames at %dx%d, %.1f fps, p99 frame %.1f ms, stddev %.2f ms, longest %.1f ms, %.1f draw calls a frame; "
+                "CPU a frame: simulation %.2f ms, drawing %.2f ms, presenting %.2f ms; peak RSS %.0f MB; %s",
+                static_cast<unsigned long long>(frames_), drawable_.x, drawable_.y, n / frameSum_, (p99 + 1) * 0.1, stddev * 1000.0,
+                frameMax_ * 1000.0, drawCallSum_ / n,
                 simulationSum_ / n * 1000.0, drawSum_ / n * 1000.0, presentSum_ / n * 1000.0, peakMb, rendererName_.c_str());
   return line;
 }

@@ -2,15 +2,24 @@
 // The desktop window: SDL2 with an OpenGL 3.3 core context, resizable, F11 for full screen.
 // Each frame the runner calls pollEvents() before the app's frame (SDL events become the app's
 // input: touches, mouse, keys, the back key, one game controller, the screen size and dots per
-// inch) and endFrame() after it (screenshots that are due, present, then pacing to the frame
-// rate unless unpaced). It also keeps the frame figures printed at the end of a run.
+// inch) and endFrame() after it (screenshots that are due, then the present). It also keeps the
+// frame figures printed at the end of a run.
+//
+// Paced frames are presented on a fixed 60 Hz schedule, not "when the work is done": a frame
+// waits first, starting just early enough (its recent work and a margin) to be drawn and
+// finished before its present time, then polls, simulates and draws, and presents on time.
+// Input is read a margin before the present, never a frame earlier; a frame whose work runs
+// long is shown late and the next one is on time again. The monitor's vsync is not used: its
+// rate would set the game's (per-frame counts) on a screen that is not 60 Hz.
 //
 // Without a display a player could see (no X or Wayland server, so SDL would fall back to its
 // offscreen driver) open() refuses with the reason; SDL_VIDEODRIVER=offscreen set on purpose
 // draws offscreen through EGL, which is how the render test and screenshots run without X.
 #include <SDL2/SDL.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +42,7 @@ namespace app {
 struct WindowSettings {
   int width = 1280;
   int height = 720;
+  bool fullscreen = false;  // the desktop's full screen, as F11 gives
   bool paced = true;
   double frameSeconds = 1.0 / 60.0;
   std::vector<ScreenshotOption> screenshots;
@@ -106,7 +116,16 @@ class Window {
   std::vector<bool> screenshotDone_;
 
   using Clock = std::chrono::steady_clock;
-  Clock::time_point nextFrame_;
+  // Paced frames: sleeps until the frame's work must start to be ready by its present.
+  void waitForFrameStart();
+  // How long before its present a frame starts: the longest recent work and a margin.
+  Clock::duration frameLead() const;
+  Clock::time_point nextFrame_;  // when the next frame is presented (paced)
+  Clock::time_point workStart_;
+  Clock::time_point workDone_;
+  static constexpr std::size_t kWorkWindow = 32;
+  std::array<Clock::duration, kWorkWindow> recentWork_{};
+  std::size_t workIndex_ = 0;
   Clock::time_point lastFrameEnd_;
   Clock::time_point pollEnd_;
   bool timing_ = false;
@@ -115,6 +134,9 @@ class Window {
   std::vector<std::uint32_t> histogram_ = std::vector<std::uint32_t>(kBuckets + 1, 0);
   std::uint64_t frames_ = 0;
   double frameSum_ = 0.0;
+  double frameSquareSum_ = 0.0;
+  std::FILE* frameLog_ = nullptr;
+  double frameMax_ = 0.0;
   double simulationSum_ = 0.0;
   double drawSum_ = 0.0;
   double presentSum_ = 0.0;

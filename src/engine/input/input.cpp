@@ -106,6 +106,7 @@ void Input::beginFrame() {
   up_.fill(false);
   padDown_.fill(false);
   padUp_.fill(false);
+  edges_.clear();
   applyQueued();
 }
 
@@ -113,6 +114,7 @@ void Input::applyQueued() {
   for (const Event& e : queue_) {
     switch (e.kind) {
       case EventKind::TouchBegan:
+        edges_.push_back({PointerEdge::Device::Touch, e.id, true, e.position});
         if (Touch* t = findTouch(e.id)) {
           *t = {e.id, TouchPhase::Began, e.position, {}};
         } else {
@@ -128,6 +130,7 @@ void Input::applyQueued() {
         break;
       case EventKind::TouchEnded:
         if (Touch* t = findTouch(e.id)) {
+          edges_.push_back({PointerEdge::Device::Touch, e.id, false, e.position});
           t->deltaPosition += e.position - t->position;
           t->position = e.position;
           t->phase = TouchPhase::Ended;
@@ -135,6 +138,7 @@ void Input::applyQueued() {
         break;
       case EventKind::MouseDown:
         mousePosition_ = e.position;
+        edges_.push_back({PointerEdge::Device::Mouse, e.id, true, e.position});
         if (valid(e.id)) {
           mouseDown_[idx(e.id)] = true;
           mouseHeld_[idx(e.id)] = true;
@@ -145,6 +149,7 @@ void Input::applyQueued() {
         break;
       case EventKind::MouseUp:
         mousePosition_ = e.position;
+        edges_.push_back({PointerEdge::Device::Mouse, e.id, false, e.position});
         if (valid(e.id)) {
           mouseUp_[idx(e.id)] = true;
           mouseHeld_[idx(e.id)] = false;

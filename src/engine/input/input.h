@@ -5,6 +5,7 @@
 // screen pixels with the origin at the bottom left and y pointing up.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,16 @@ enum class GamepadButton : std::uint8_t {
 GamepadButton gamepadButtonFromName(std::string_view name);
 std::string_view gamepadButtonName(GamepadButton button);
 
+// A press or release of a touch or a mouse button, at the event's own position. A frame keeps
+// them in the order they came, so a press and release inside one frame are both seen.
+struct PointerEdge {
+  enum class Device : std::uint8_t { Touch, Mouse };
+  Device device = Device::Touch;
+  int id = 0;  // the finger, or the mouse button
+  bool pressed = false;  // false: released (a touch's end)
+  glm::vec2 position{0.0F};
+};
+
 class Input {
  public:
   static constexpr int kMouseButtons = 3;
@@ -72,6 +83,9 @@ class Input {
   bool gamepadButtonDown(GamepadButton b) const { return padValid(b) && padDown_[padIdx(b)]; }
   bool gamepadButtonUp(GamepadButton b) const { return padValid(b) && padUp_[padIdx(b)]; }
   glm::vec2 gamepadLeftStick() const { return padStick_; }  // -1..1 each, y up
+  // This frame's presses and releases of touches and mouse buttons, in event order; valid until
+  // the next beginFrame() (events applied later in the frame are appended).
+  std::span<const PointerEdge> pointerEdges() const { return edges_; }
 
   // ---- feeding (devices and the script); applied by the next beginFrame() ----
   void touchBegan(int finger, glm::vec2 position);
@@ -89,6 +103,11 @@ class Input {
   void gamepadButtonReleased(GamepadButton b);
   void gamepadStickMoved(glm::vec2 value);  // the stick buttons follow (see GamepadButton)
   void setGamepadConnected(bool connected);  // disconnecting releases everything
+
+  Input() {
+    queue_.reserve(64);
+    edges_.reserve(16);
+  }
 
   // Step 1 of a frame: last frame's edges end, queued events take effect.
   void beginFrame();
@@ -112,6 +131,7 @@ class Input {
   void applyStick(glm::vec2 value);
 
   std::vector<Event> queue_;
+  std::vector<PointerEdge> edges_;
   std::vector<Touch> touches_;
   std::array<bool, kMouseButtons> mouseHeld_{}, mouseDown_{}, mouseUp_{};
   glm::vec2 mousePosition_{0.0F};

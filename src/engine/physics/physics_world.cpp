@@ -11,6 +11,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/physics/bullet_math.h"
+#include "engine/physics/bullet_memory.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 
@@ -204,7 +205,7 @@ struct PhysicsWorld::Impl {
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+PhysicsWorld::PhysicsWorld() : impl_((bullet::installMemory(), std::make_unique<Impl>())) {
   impl_->filter.world = this;
   impl_->dispatcher.setNearCallback(&nearCallback);
   impl_->world.getPairCache()->setOverlapFilterCallback(&impl_->filter);
@@ -349,7 +350,14 @@ void PhysicsWorld::addCollider(Collider& collider) {
   b.dynamic = false;
   b.moving = false;
   btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &impl_->placeholder);
-  b.bt = std::make_unique<btRigidBody>(info);
+  if (b.bt) {
+    // A slot keeps its Bullet body when its collider leaves: a pooled object coming back gets a
+    // body made afresh in the same memory, exactly as a new one, without a trip to the heap.
+    b.bt->~btRigidBody();
+    new (b.bt.get()) btRigidBody(info);
+  } else {
+    b.bt = std::make_unique<btRigidBody>(info);
+  }
   b.bt->setUserIndex(slot);
   b.liveIndex = static_cast<int>(live_.size());
   live_.push_back(slot);
@@ -370,7 +378,6 @@ void PhysicsWorld::removeCollider(Collider& collider, bool rebindObject) {
     b.driver->sim_.slot = -1;
     b.driver->sim_.world = nullptr;
   }
-  b.bt.reset();
   b.collider = nullptr;
   b.object = nullptr;
   b.driver = nullptr;

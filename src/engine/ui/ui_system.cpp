@@ -31,10 +31,16 @@ void UiSystem::buttonLive(Button& button, bool live) {
 }
 
 void UiSystem::sortCanvases() {
-  // Stable: among equal orders the later canvas draws later, on top.
+  // Stable: among equal orders the later canvas draws later, on top. An insertion sort in the
+  // list's own storage: std::stable_sort takes a buffer from the heap on every press and frame,
+  // and a handful of canvases need no more.
   drawingOrder_.assign(canvases_.begin(), canvases_.end());
-  std::stable_sort(drawingOrder_.begin(), drawingOrder_.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  for (std::size_t i = 1; i < drawingOrder_.size(); ++i) {
+    Canvas* c = drawingOrder_[i];
+    std::size_t j = i;
+    for (; j > 0 && drawingOrder_[j - 1]->sortingOrder > c->sortingOrder; --j) drawingOrder_[j] = drawingOrder_[j - 1];
+    drawingOrder_[j] = c;
+  }
 }
 
 const ScreenDrawList& UiSystem::screenDrawList() {

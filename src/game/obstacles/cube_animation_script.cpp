@@ -14,6 +14,13 @@ engine::ParticleSystem* dustEffectOf(const engine::GameObject* cube) {
   return dust ? dust->getComponent<engine::ParticleSystem>() : nullptr;
 }
 
+// The landing animation is reset after this long, and both triggers cleared a step later (game
+// time, in seconds, as floats: the waits of a routine took them so).
+constexpr double kResetDelay = static_cast<double>(1.0F);
+constexpr double kClearDelay = static_cast<double>(0.02F);
+// As the routines' waits: due within this much of their time.
+constexpr double kTimeEpsilon = 1e-6;
+
 engine::Animator* animatorOf(const engine::GameObject* figure) {
   return figure ? figure->getComponent<engine::Animator>() : nullptr;
 }
@@ -36,14 +43,43 @@ void CubeAnimationScript::onContactEnter(const engine::Collision& c) {
   engine::GameObject* figure = game::figureOf(*cube);
   if (engine::Animator* a = animatorOf(figure)) {
     a->setTrigger("FallDown_Idle");
-    startRoutine(resetFallDown(figure));
+    if (pending_.count < Pending::kCapacity) {
+      pending_.resets[pending_.count++] = {figure, engine::App::current().time().time + kResetDelay, false};
+    } else {
+      startRoutine(resetFallDown(figure));  // more landings at once than a tile has cubes
+    }
   }
 }
 
+void CubeAnimationScript::onFrame() {
+  if (pending_.count == 0) return;
+  const double now = engine::App::current().time().time;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < pending_.count; ++i) {
+    Reset r = pending_.resets[i];
+    if (now + kTimeEpsilon >= r.wakeAt) {
+      engine::Animator* a = animatorOf(r.figure.get());
+      if (!r.triggered) {
+        if (a) a->setTrigger("ResetFallDown");
+        r.triggered = true;
+        r.wakeAt = now + kClearDelay;
+      } else {
+        if (a) {
+          a->resetTrigger("ResetFallDown");
+          a->resetTrigger("FallDown_Idle");
+        }
+        continue;
+      }
+    }
+    pending_.resets[kept++] = r;
+  }
+  pending_.count = kept;
+}
+
 engine::Routine CubeAnimationScript::resetFallDown(engine::Ref<engine::GameObject> figure) {
-  co_await engine::WaitForSeconds{1.0F};
+  co_await engine::WaitForSeconds{static_cast<float>(kResetDelay)};
   if (engine::Animator* a = animatorOf(figure.get())) a->setTrigger("ResetFallDown");
-  co_await engine::WaitForSeconds{0.02F};
+  co_await engine::WaitForSeconds{static_cast<float>(kClearDelay)};
   if (engine::Animator* a = animatorOf(figure.get())) {
     a->resetTrigger("ResetFallDown");
     a->resetTrigger("FallDown_Idle");

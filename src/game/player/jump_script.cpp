@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/graphic.h"
 #include "game/menus/ui_manager.h"
@@ -221,7 +222,27 @@ void JumpScript::onContactStay(const engine::Collision& c) {
 
 void JumpScript::spawnEffect(engine::GameObject* tmpl) {
   if (!tmpl) return;
-  engine::GameObject* copy = app().instantiate(*tmpl);
+  engine::GameObject* copy = nullptr;
+  EffectPool::Copy* freeSlot = nullptr;  // an entry whose copy went with a scene change
+  for (EffectPool::Copy& c : effects_.copies) {
+    engine::GameObject* o = c.object.get();
+    if (!o) {
+      freeSlot = &c;
+    } else if (c.tmpl.get() == tmpl && !o->activeSelf()) {
+      copy = o;  // its burst is over: it switched itself off
+      break;
+    }
+  }
+  if (!copy) {
+    copy = app().instantiate(*tmpl);
+    // Switched off, not destroyed, when its particles are gone: it is shown again next time.
+    if (auto* ps = copy->getComponent<engine::ParticleSystem>()) ps->stopAction = engine::StopAction::Disable;
+    if (freeSlot) {
+      *freeSlot = {tmpl, copy};
+    } else {
+      effects_.copies.push_back({tmpl, copy});
+    }
+  }
   copy->transform().setPosition(transform().position());
   copy->transform().setRotation(glm::quat(1.0F, 0.0F, 0.0F, 0.0F));
   copy->setActive(true);

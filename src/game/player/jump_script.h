@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The player controller of the run scene, on the character "Player". It owns the lane state,
 // jumps, hops, landing, the fall test and the fall that follows, the pick-ups, and carries most
 // of the run's shared flags, which the track, the cubes, the power-ups and the popups read and
@@ -102,6 +103,21 @@ class JumpScript : public engine::ComponentOf<JumpScript> {
   void traceAction(const char* name, bool accepted) const;
   void endRunByFall();
   void spawnEffect(engine::GameObject* tmpl);
+
+  // Copies of the effect templates, shown again once their particles are gone instead of a
+  // fresh clone per coin or landing. Belongs to this runner: a copy of the component starts
+  // with none of its own.
+  struct EffectPool {
+    struct Copy {
+      engine::Ref<engine::GameObject> tmpl;
+      engine::Ref<engine::GameObject> object;
+    };
+    EffectPool() { copies.reserve(16); }
+    EffectPool(const EffectPool&) : EffectPool() {}
+    EffectPool& operator=(const EffectPool&) { return *this; }
+    std::vector<Copy> copies;
+  };
+  EffectPool effects_;
   // A contact that ends a jump: the floor, met from above while falling or resting on it.
   static bool isLanding(const engine::Collision& c);
   void landOn(const engine::Collision& c);

@@ -1,5 +1,7 @@
 #include "game/player/swipe_manager.h"
 
+#include <span>
+
 #include "game/player/jump_script.h"
 
 namespace {
@@ -56,50 +58,51 @@ Swipe SwipeManager::keyboardOrPadSwipe() {
   return Swipe::None;
 }
 
-bool SwipeManager::GetTouchInput() {
+SwipeManager::PointerRead SwipeManager::ReadPointerEdges() {
   const engine::Input& in = app().input();
-  if (in.touchCount() == 0) return false;
-  const engine::Touch& t = in.touch(0);  // further fingers are ignored
-  switch (t.phase) {
-    case engine::TouchPhase::Began:
-      firstPressPos = t.position;
+  const std::uint64_t frame = app().time().frameCount;
+  if (frame != edgesFrame) {
+    edgesFrame = frame;
+    edgesRead = 0;
+    releasedThisFrame = false;
+  }
+  const std::span<const engine::PointerEdge> edges = in.pointerEdges();
+  // Only new edges: a press and its release in one frame make one swipe, reported once however
+  // often the detector is asked in that frame.
+  for (; edgesRead < edges.size(); ++edgesRead) {
+    const engine::PointerEdge& e = edges[edgesRead];
+    if (e.id != 0) continue;  // further fingers and the other buttons are ignored
+    if (e.pressed) {
+      firstPressPos = e.position;
       swipeStartTime = now();
       swipeEnded = false;
-      return false;
-    case engine::TouchPhase::Ended:
-      secondPressPos = t.position;
-      return true;
-    default:
-      return instance && instance->triggerSwipeAtMinLength;
+    } else {
+      secondPressPos = e.position;
+      releasedThisFrame = true;
+      if (!swipeEnded) FinishSwipe();
+    }
   }
-}
-
-bool SwipeManager::GetMouseInput() {
-  const engine::Input& in = app().input();
-  if (in.mouseButtonDown(0)) {
-    firstPressPos = in.mousePosition();
-    swipeStartTime = now();
-    swipeEnded = false;
-    return false;
-  }
-  if (in.mouseButtonUp(0)) {
-    secondPressPos = in.mousePosition();
-    return true;
-  }
-  return instance && instance->triggerSwipeAtMinLength;
+  // A release keeps its swipe for the whole frame, even when a new press follows it.
+  if (releasedThisFrame) return PointerRead::Released;
+  // No edge this frame: a swipe may finish before its release when asked to.
+  return edges.empty() && instance && instance->triggerSwipeAtMinLength ? PointerRead::Held : PointerRead::Nothing;
 }
 
 void SwipeManager::DetectSwipe() {
+  const PointerRead read = ReadPointerEdges();
   // A key or pad press is a finished swipe in its direction, in the frame of the press.
   if (const Swipe key = keyboardOrPadSwipe(); key != Swipe::None) {
     swipeDirection = key;
     return;
   }
-  if (!GetTouchInput() && !GetMouseInput()) {
+  if (read == PointerRead::Nothing) {
     swipeDirection = Swipe::None;
     return;
   }
-  if (swipeEnded) return;
+  if (read == PointerRead::Held && !swipeEnded) FinishSwipe();
+}
+
+void SwipeManager::FinishSwipe() {
   const glm::vec2 currentSwipe = secondPressPos - firstPressPos;
   const bool gameOver = JumpScript::Instance() && JumpScript::Instance()->isGameOver;
   const bool triggerAtMin = instance && instance->triggerSwipeAtMinLength;

@@ -1,5 +1,6 @@
 #pragma once
-// The swipe detector: records where a press starts and ends (touch 0, else mouse button 0),
+// The swipe detector: records where a press starts and ends (touch 0 and mouse button 0, each
+// press and release at its own event's position, even when both fall inside one frame),
 // measures it through the screen's density and classifies it into four or eight directions by
 // dot products against fixed vectors. Its state is class-wide; the component in the run scene
 // supplies the settings. On a desktop the arrow keys, WASD, a gamepad's d-pad and its left
@@ -56,8 +57,14 @@ class SwipeManager : public engine::ComponentOf<SwipeManager> {
   static inline glm::vec2 firstPressPos{0.0F};
   static inline glm::vec2 secondPressPos{0.0F};
   static inline SwipeManager* instance = nullptr;
+  // How far this frame's pointer edges have been read (the detector is asked several times a
+  // frame and must see each press and release once) and whether one of them was a release.
+  static inline std::uint64_t edgesFrame = 0;
+  static inline std::size_t edgesRead = 0;
+  static inline bool releasedThisFrame = false;
   ENGINE_CLASS_WIDE(SwipeManager, cardinalDirections, OnSwipeDetected, swipeVelocity, dpcm, swipeStartTime, swipeEndTime,
-                    autoDetectSwipes, swipeEnded, swipeDirection, firstPressPos, secondPressPos, instance);
+                    autoDetectSwipes, swipeEnded, swipeDirection, firstPressPos, secondPressPos, instance, edgesFrame,
+                    edgesRead, releasedThisFrame);
 
   static bool IsSwipingUp() { return IsSwipingDirection(Swipe::Up); }
   static bool IsSwipingDown() { return IsSwipingDirection(Swipe::Down); }
@@ -79,8 +86,10 @@ class SwipeManager : public engine::ComponentOf<SwipeManager> {
  private:
   static bool IsSwipingDirection(Swipe swipeDir);
   static void DetectSwipe();
-  static bool GetTouchInput();
-  static bool GetMouseInput();
+  enum class PointerRead { Nothing, Released, Held };
+  // Reads this frame's new presses and releases; each release finishes its swipe.
+  static PointerRead ReadPointerEdges();
+  static void FinishSwipe();
   static bool IsDirection(glm::vec2 direction, glm::vec2 cardinalDirection);
   static Swipe keyboardOrPadSwipe();
   static void buildDirections();
