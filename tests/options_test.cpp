@@ -180,7 +180,7 @@ TEST(OptionsErrors, MessageStaysOneLineAndOptionsStayDefault) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error.find('\n'), std::string::npos);
   EXPECT_EQ(r.error.find('\x1b'), std::string::npos);
-  EXPECT_NE(r.error.find("'1?2?[31m'"), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find("'1\\n2\\x1b[31m'"), std::string::npos) << r.error;
   // Nothing of a half-parsed command line leaks out of a failed parse.
   EXPECT_FALSE(r.options.headless);
   EXPECT_FALSE(r.options.scene);

@@ -143,7 +143,7 @@ TEST(ScriptParse, BadLinesNameTheLineAndTheFault) {
       {"20 ad", {"ad needs fill"}},
       {"20 quit now", {"extra argument 'now'"}},
       {"20 Quit", {"unknown command 'Quit'"}},
-      {"20 \x01weird", {"unknown command '?weird'"}},
+      {"20 \x01weird", {"unknown command '\\x01weird'"}},
   };
   for (const auto& c : cases) {
     const auto r = parseText(prefix + c.line + "\n30 quit\n");

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <ctime>
@@ -120,6 +121,56 @@ void makeRawDatabase(const fs::path& file, const std::vector<const char*>& state
   for (const char* sql : statements)
     ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
   sqlite3_close(db);
+}
+
+// A store whose writer was killed in the middle of its work: committed records sit only in
+// its -wal (never folded into the file), as after a crash.
+void makeKilledStore(const fs::path& file, int records) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    engine::setLogToStderr(false);
+    SettingsStore store = SettingsStore::open(file);
+    for (int i = 0; i < records; ++i) store.setInt("k" + std::to_string(i), i);
+    store.setInt("Orvik_TotalCoins", 1234);
+    ::kill(::getpid(), SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(fs::exists(fs::path(file) += "-wal"));
+}
+
+// A store in the old rollback-journal mode killed inside a transaction that had already
+// written some pages into the file: a hot -journal that SQLite must replay before the file
+// can be read.
+void makeHotJournal(const fs::path& file) {
+  makeStore(file, 3);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) ::_exit(3);
+    for (const char* sql : {"PRAGMA journal_mode=DELETE", "PRAGMA cache_size=2", "BEGIN",
+                            "UPDATE records SET value = 'changed' WHERE kind = 'text'"})
+      if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(4);
+    for (int i = 0; i < 400; ++i) {
+      const std::string sql = "INSERT INTO records VALUES ('x" + std::to_string(i) + "', 'text', '" +
+                              std::string(300, 'x') + "')";
+      if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(5);
+    }
+    ::kill(::getpid(), SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  ASSERT_GT(fs::file_size(fs::path(file) += "-journal"), 0u);
+}
+
+bool oneLine(const std::string& line) {
+  for (char c : line)
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+  return true;
 }
 
 bool sameRecord(const Record& a, const Record& b) {
@@ -239,19 +290,27 @@ TEST(SettingsStore, TheLogIsFoldedInByCheckpointOrWhenItGrowsHuge) {
   auto writeUpTo = [&](int count) {
     for (; written < count; ++written) store.setInt("k" + std::to_string(written), written);
   };
+  // Only the store under test counts; a copy opened alone may log its own fresh start.
+  auto linesAboutTheStore = [&] {
+    return std::count_if(log.lines.begin(), log.lines.end(), [&](const std::string& l) {
+      return l.rfind("settings store " + file.string() + ":", 0) == 0;
+    });
+  };
   writeUpTo(1200);  // about 1300 pages of log
   EXPECT_EQ(recordsInMainFileAlone(), 0u);
   store.checkpoint();
   EXPECT_EQ(recordsInMainFileAlone(), 1200u);
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(linesAboutTheStore(), 0);
 
   writeUpTo(1200 + 4000);
   EXPECT_GT(recordsInMainFileAlone(), 1200u);
-  EXPECT_EQ(log.lines.size(), 1u) << "one notice, however often it happens";
+  EXPECT_EQ(linesAboutTheStore(), 1) << "one notice, however often it happens";
   EXPECT_EQ(store.allRecords().size(), static_cast<std::size_t>(written));
 }
 
-TEST(SettingsStore, EmptyFileBecomesTheStore) {
+// An empty file is a store that was made and never written: it becomes the store, and the
+// fresh start is said once, so a player who finds no progress can see why.
+TEST(SettingsStore, EmptyFileBecomesTheStoreWithOneLine) {
   TempDir dir;
   const fs::path file = dir.path() / "settings.sqlite3";
   writeBytes(file, "");
@@ -262,9 +321,12 @@ TEST(SettingsStore, EmptyFileBecomesTheStore) {
     EXPECT_TRUE(store.asidePath().empty());
     store.setInt("k", 5);
   }
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("was empty (0 bytes); started a new store"), std::string::npos)
+      << log.lines[0];
   SettingsStore store = SettingsStore::open(file);
   EXPECT_EQ(store.getInt("k"), 5);
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(log.lines.size(), 1u);
   for (const auto& e : fs::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().find("unreadable"), std::string::npos) << e.path();
 }
@@ -339,6 +401,10 @@ TEST_P(SettingsStoreBad, IsSetAsideUntouchedAndANewStoreStarts) {
     LogCapture log;
     SettingsStore store = SettingsStore::open(file);
     ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(oneLine(log.lines[0])) << log.lines[0];
+    EXPECT_EQ(store.takePlayerProblem(),
+              "Saved progress could not be read; it was kept aside and a new save was started");
+    EXPECT_EQ(store.takePlayerProblem(), "") << "said once";
     aside = store.asidePath();
     ASSERT_FALSE(aside.empty());
     EXPECT_EQ(aside.parent_path(), dir.path());
@@ -406,8 +472,131 @@ INSTANTIATE_TEST_SUITE_P(
                                       "INSERT INTO records VALUES ('x', 'int', 'not a number')"});
                 }},
         BadCase{"JournalWithoutItsFile",
-                [](const fs::path& f) { writeBytes(fs::path(f) += "-wal", garbage(3000, 3)); }}),
+                [](const fs::path& f) { writeBytes(fs::path(f) += "-wal", garbage(3000, 3)); }},
+        BadCase{"EmptyFileWithAJournal",
+                [](const fs::path& f) {
+                  writeBytes(f, "");
+                  writeBytes(fs::path(f) += "-wal", garbage(3000, 4));
+                }},
+        // Damage that only the integrity check sees; its report spans lines and names pages.
+        BadCase{"DamagedPage",
+                [](const fs::path& f) {
+                  makeStore(f, 300);
+                  std::string bytes = readBytes(f);
+                  for (std::size_t i = 3 * 4096 + 8; i < 3 * 4096 + 40; ++i) bytes[i] = '\xff';
+                  writeBytes(f, bytes);
+                }},
+        // Schemas that carry our mark but that this program did not make: each used to open,
+        // fail at its first write and send every later session to memory.
+        BadCase{"MalformedSchema",
+                [](const fs::path& f) {
+                  makeStore(f, 1);
+                  makeRawDatabase(f, {"PRAGMA writable_schema=ON",
+                                      "INSERT INTO sqlite_schema VALUES ('table', 'x', 'x', 0, "
+                                      "'CREATE TABLE x(\n')"});
+                }},
+        BadCase{"RecordsTableOfAnotherShape",
+                [](const fs::path& f) {
+                  makeRawDatabase(f, {"PRAGMA application_id=1280201544", "PRAGMA user_version=1",
+                                      "CREATE TABLE records(key TEXT, kind TEXT, value)",
+                                      "INSERT INTO records VALUES ('Orvik_TotalCoins', 'int', 5)"});
+                }},
+        BadCase{"OurSchemaWithATrigger",
+                [](const fs::path& f) {
+                  makeStore(f, 1);
+                  makeRawDatabase(f, {"CREATE TABLE log(x)",
+                                      "CREATE TRIGGER t AFTER INSERT ON records BEGIN "
+                                      "INSERT INTO log VALUES (new.key); END"});
+                }}),
     [](const testing::TestParamInfo<BadCase>& p) { return std::string(p.param.name); });
+
+// --- journals left by a crash and things in their way ------------------------------------------
+
+// A crash leaves committed records in a journal beside a good store. SQLite replays it when the
+// store is opened for writing; judging the store before that (through a read-only look that
+// cannot replay it) would take a good store for a bad one and set it aside.
+TEST(SettingsStore, AJournalLeftByACrashIsReplayedNotTakenForDamage) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> prepare;
+    std::function<void(const SettingsStore&)> expect;
+  };
+  const Case cases[] = {
+      {"killed writer, -wal and -shm left",
+       [](const fs::path& f) { makeKilledStore(f, 50); },
+       [](const SettingsStore& s) {
+         EXPECT_EQ(s.getInt("k49"), 49);
+         EXPECT_EQ(s.getInt("Orvik_TotalCoins"), 1234);
+       }},
+      {"killed writer, -wal alone",
+       [](const fs::path& f) {
+         makeKilledStore(f, 50);
+         fs::remove(fs::path(f) += "-shm");
+       },
+       [](const SettingsStore& s) { EXPECT_EQ(s.getInt("Orvik_TotalCoins"), 1234); }},
+      {"hot rollback journal",
+       [](const fs::path& f) { makeHotJournal(f); },
+       [](const SettingsStore& s) {
+         EXPECT_EQ(s.getText("key1"), std::string(200, 'b')) << "the transaction is undone";
+         EXPECT_FALSE(s.hasKey("x0"));
+         EXPECT_EQ(s.getInt("Orvik_TotalCoins"), 1234);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path file = dir.path() / "settings.sqlite3";
+    c.prepare(file);
+    LogCapture log;
+    {
+      SettingsStore store = SettingsStore::open(file);
+      EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+      EXPECT_FALSE(store.isInMemory());
+      EXPECT_TRUE(store.asidePath().empty());
+      c.expect(store);
+      store.setInt("after", 1);
+    }
+    SettingsStore reopened = SettingsStore::open(file);
+    c.expect(reopened);
+    EXPECT_EQ(reopened.getInt("after"), 1);
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      EXPECT_EQ(e.path().filename().string().find("unreadable"), std::string::npos) << e.path();
+  }
+}
+
+// A folder at a journal's name says nothing about the store beside it: the folder is moved
+// aside whole, the store is used as it is.
+TEST(SettingsStore, AFolderNamedLikeAJournalIsMovedAsideAndTheStoreKept) {
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    SCOPED_TRACE(suffix);
+    TempDir dir;
+    const fs::path file = dir.path() / "settings.sqlite3";
+    makeStore(file, 3);
+    const fs::path folder = fs::path(file) += suffix;
+    fs::create_directory(folder);
+    writeBytes(folder / "inside", "keep me");
+    LogCapture log;
+    {
+      SettingsStore store = SettingsStore::open(file);
+      EXPECT_FALSE(store.isInMemory());
+      EXPECT_TRUE(store.asidePath().empty());
+      EXPECT_EQ(store.getInt("Orvik_TotalCoins"), 1234);
+      store.setInt("Orvik_TotalCoins", 1300);
+    }
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("a folder named " + folder.string()), std::string::npos)
+        << log.lines[0];
+    std::vector<fs::path> moved;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      if (e.path().filename().string().find(".moved-") != std::string::npos) moved.push_back(e.path());
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(readBytes(moved[0] / "inside"), "keep me");
+    EXPECT_NE(log.lines[0].find(moved[0].string()), std::string::npos) << log.lines[0];
+    EXPECT_EQ(SettingsStore::open(file).getInt("Orvik_TotalCoins"), 1300);
+    EXPECT_EQ(log.lines.size(), 1u);
+  }
+}
 
 fs::path asideName(const fs::path& file, std::time_t when, std::string_view tail) {
   std::tm local{};
