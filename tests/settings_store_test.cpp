@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -107,12 +108,16 @@ std::string garbage(std::size_t size, unsigned seed) {
   return bytes;
 }
 
-// A store with a few records, closed (so its log is folded into the file).
-void makeStore(const fs::path& file, int records) {
-  SettingsStore store = SettingsStore::open(file);
+void fillStore(SettingsStore& store, int records) {
   for (int i = 0; i < records; ++i)
     store.setText("key" + std::to_string(i), std::string(200, static_cast<char>('a' + i % 26)));
   store.setInt("Orvik_TotalCoins", 1234);
+}
+
+// A store with a few records, closed (so its log is folded into the file).
+void makeStore(const fs::path& file, int records) {
+  SettingsStore store = SettingsStore::open(file);
+  fillStore(store, records);
 }
 
 void makeRawDatabase(const fs::path& file, const std::vector<const char*>& statements) {
@@ -131,8 +136,7 @@ void makeKilledStore(const fs::path& file, int records) {
   if (child == 0) {
     engine::setLogToStderr(false);
     SettingsStore store = SettingsStore::open(file);
-    for (int i = 0; i < records; ++i) store.setInt("k" + std::to_string(i), i);
-    store.setInt("Orvik_TotalCoins", 1234);
+    fillStore(store, records);
     ::kill(::getpid(), SIGKILL);
   }
   int status = 0;
@@ -525,7 +529,7 @@ TEST(SettingsStore, AJournalLeftByACrashIsReplayedNotTakenForDamage) {
       {"killed writer, -wal and -shm left",
        [](const fs::path& f) { makeKilledStore(f, 50); },
        [](const SettingsStore& s) {
-         EXPECT_EQ(s.getInt("k49"), 49);
+         EXPECT_EQ(s.getText("key49"), std::string(200, 'x'));
          EXPECT_EQ(s.getInt("Orvik_TotalCoins"), 1234);
        }},
       {"killed writer, -wal alone",
@@ -648,6 +652,8 @@ struct PermissionCase {
   mode_t fileMode;
   mode_t dirMode;
   Outcome outcome;
+  const char* problem;   // what the player is told; "" for nothing
+  bool crashed = false;  // the store's last writer was killed: records wait in its -wal
 };
 
 // Runs `body` in a child process as an unprivileged user (as "nobody" when the tests run as
@@ -666,7 +672,13 @@ std::pair<int, std::string> runUnprivileged(const std::function<int(std::string&
       note = "could not drop privileges";
       code = 90;
     } else {
-      code = body(note);
+      // An exception must not escape into the test runner: the child would go on running tests.
+      try {
+        code = body(note);
+      } catch (const std::exception& e) {
+        note = e.what();
+        code = 92;
+      }
     }
     if (::write(out[1], note.data(), note.size()) < 0) code = 91;
     ::_exit(code);
@@ -693,7 +705,11 @@ TEST_P(SettingsStorePermission, NothingStoredIsLostOrChanged) {
   const fs::path folder = dir.path() / "data";
   fs::create_directory(folder);
   const fs::path file = folder / "settings.sqlite3";
-  makeStore(file, 3);
+  if (c.crashed)
+    makeKilledStore(file, 3);
+  else
+    makeStore(file, 3);
+  const std::map<std::string, std::string> before = snapshot(folder);
   const std::string bytes = readBytes(file);
   ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
   ASSERT_EQ(::chmod(folder.c_str(), c.dirMode), 0);
@@ -704,7 +720,10 @@ TEST_P(SettingsStorePermission, NothingStoredIsLostOrChanged) {
     engine::setLogSink([&](std::string_view line) { lines.emplace_back(line); });
     SettingsStore store = SettingsStore::open(file);
     out = lines.empty() ? std::string("no log line") : lines.front();
-    if (lines.size() != 1) return 10;
+    if (lines.size() != 1) {
+      for (std::size_t i = 1; i < lines.size(); ++i) out += "\n" + lines[i];
+      return 10;
+    }
     if (!store.isValid()) return 11;
     switch (c.outcome) {
       case Outcome::MovedAsideNewFile:
@@ -717,11 +736,13 @@ TEST_P(SettingsStorePermission, NothingStoredIsLostOrChanged) {
         if (!store.allRecords().empty()) return 15;
         break;
       case Outcome::LeftInPlaceCopiedToMemory:
-        if (!store.isInMemory() || !store.asidePath().empty()) return 16;
+        if (!store.isReadOnlyCopy() || !store.asidePath().empty()) return 16;
         if (store.getInt("Orvik_TotalCoins") != 1234 || store.getText("key1").size() != 200)
           return 17;
+        if (out.find("cannot be written") == std::string::npos) return 19;
         break;
     }
+    if (store.takePlayerProblem() != c.problem) return 20;
     store.setInt("Orvik_TotalCoins", 77);
     if (store.getInt("Orvik_TotalCoins") != 77) return 18;
     return 0;
@@ -743,6 +764,7 @@ TEST_P(SettingsStorePermission, NothingStoredIsLostOrChanged) {
     EXPECT_EQ(st.st_mode & 07777, c.fileMode);
     ::chmod(file.c_str(), 0600);
     EXPECT_EQ(readBytes(file), bytes);
+    EXPECT_TRUE(snapshot(folder) == before) << "the store and its journals are left as they were";
     for (const auto& e : fs::directory_iterator(folder))
       EXPECT_EQ(e.path().filename().string().find("unreadable"), std::string::npos) << e.path();
   }
@@ -751,12 +773,95 @@ TEST_P(SettingsStorePermission, NothingStoredIsLostOrChanged) {
 INSTANTIATE_TEST_SUITE_P(
     SettingsStoreCases, SettingsStorePermission,
     testing::Values(
-        PermissionCase{"UnreadableFileInWritableFolder", 0000, 0777, Outcome::MovedAsideNewFile},
-        PermissionCase{"UnreadableFileInClosedFolder", 0000, 0555, Outcome::LeftInPlaceEmptyMemory},
-        PermissionCase{"ReadOnlyFile", 0444, 0777, Outcome::LeftInPlaceCopiedToMemory}),
+        PermissionCase{"UnreadableFileInWritableFolder", 0000, 0777, Outcome::MovedAsideNewFile,
+                       "Saved progress could not be read; it was kept aside and a new save was started"},
+        PermissionCase{"UnreadableFileInClosedFolder", 0000, 0555, Outcome::LeftInPlaceEmptyMemory,
+                       "Progress can't be saved: the save file cannot be read"},
+        PermissionCase{"ReadOnlyFile", 0444, 0777, Outcome::LeftInPlaceCopiedToMemory,
+                       "Progress can't be saved: the save file is read-only"},
+        PermissionCase{"GoodStoreInReadOnlyFolder", 0644, 0555, Outcome::LeftInPlaceCopiedToMemory,
+                       "Progress can't be saved: the save folder is read-only"},
+        PermissionCase{"CrashedStoreInReadOnlyFolder", 0644, 0555,
+                       Outcome::LeftInPlaceCopiedToMemory,
+                       "Progress can't be saved: the save folder is read-only", true}),
     [](const testing::TestParamInfo<PermissionCase>& p) {
       return std::string(p.param.name);
     });
+
+// --- writes the file refuses -------------------------------------------------------------------
+
+// The file stops taking writes in the middle of a session (a full disk; here a file-size limit
+// does the same to the log). The session goes on with what the game wrote; the log says what
+// failed, once, and when the streak ends how many writes to which records did not reach the
+// file; the player is told once; what was written before stays in the file.
+TEST(SettingsStore, AFailingStreakIsToldOnceWithWhatItLost) {
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0777);
+  const fs::path file = dir.path() / "settings.sqlite3";
+  const auto [code, note] = runUnprivileged([&](std::string& out) {
+    std::vector<std::string> lines;
+    engine::setLogToStderr(false);
+    engine::setLogSink([&](std::string_view line) { lines.emplace_back(line); });
+    ::signal(SIGXFSZ, SIG_IGN);
+    auto limitFileSize = [&](rlim_t bytes) {
+      rlimit limit{};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = bytes;
+      return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    };
+    std::string problems;
+    {
+      SettingsStore store = SettingsStore::open(file);
+      store.setInt("Orvik_TotalCoins", 10);
+      if (!limitFileSize(fs::file_size(fs::path(file) += "-wal"))) return 30;
+      store.setInt("Orvik_TotalCoins", 20);
+      store.setInt("Orvik_HighScore", 500);
+      store.setText("NO", "YES");
+      store.setInt("Orvik_TotalCoins", 30);
+      if (store.getInt("Orvik_TotalCoins") != 30) return 31;  // the session reads what it wrote
+      problems += store.takePlayerProblem() + "|";
+      problems += store.takePlayerProblem() + "|";
+      if (!limitFileSize(RLIM_INFINITY)) return 32;
+      store.setText("Orvik_soundMuted", "Muted");
+      if (!limitFileSize(fs::file_size(fs::path(file) += "-wal"))) return 33;
+      store.setInt("Orvik_Counter", 2);
+      problems += store.takePlayerProblem();
+    }
+    for (const std::string& l : lines) out += l + "\n";
+    out += problems;
+    return 0;
+  });
+  ASSERT_EQ(code, 0) << note;
+  const std::size_t cut = note.rfind('\n');
+  const std::string problems = note.substr(cut + 1);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < cut;) {
+    const std::size_t end = note.find('\n', at);
+    lines.push_back(note.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 4u) << note;
+  EXPECT_NE(lines[0].find("could not write record \"Orvik_TotalCoins\""), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("writing works again; 4 writes did not reach the file before that "
+                          "(\"NO\", \"Orvik_HighScore\", \"Orvik_TotalCoins\")"),
+            std::string::npos)
+      << lines[1];
+  EXPECT_NE(lines[2].find("could not write record \"Orvik_Counter\""), std::string::npos) << lines[2];
+  EXPECT_NE(lines[3].find("the store closed; 1 write did not reach the file before that "
+                          "(\"Orvik_Counter\")"),
+            std::string::npos)
+      << lines[3];
+  EXPECT_EQ(problems.substr(0, problems.find('|')).rfind("Progress can't be saved: ", 0), 0u) << problems;
+  EXPECT_EQ(problems.substr(problems.find('|')), "||") << "the player is told once";
+
+  LogCapture log;
+  SettingsStore reopened = SettingsStore::open(file);
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+  EXPECT_EQ(reopened.getInt("Orvik_TotalCoins"), 10);
+  EXPECT_EQ(reopened.getText("Orvik_soundMuted"), "Muted");
+  EXPECT_FALSE(reopened.hasKey("Orvik_HighScore"));
+  EXPECT_FALSE(reopened.hasKey("Orvik_Counter"));
+}
 
 // --- no file at all ---------------------------------------------------------------------------
 

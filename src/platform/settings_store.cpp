@@ -690,7 +690,11 @@ SettingsStore SettingsStore::open(const fs::path& file) {
     } else {
       // The store stays where it is, unchanged; the session starts from a copy of its records.
       std::string problem = "the save file cannot be written";
-      if (why == Blocked::ReadOnly) problem = "the save folder is read-only";
+      if (why == Blocked::ReadOnly) {
+        const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+        problem = ::access(folder.c_str(), W_OK | X_OK) != 0 ? "the save folder is read-only"
+                                                             : "the save file is read-only";
+      }
       if (why == Blocked::Busy) problem = "another program is using the save file";
       if ((rc & 0xff) == SQLITE_FULL) problem = "the disk is full";
       SettingsStore copy = copyToMemory(reader.db);
@@ -708,7 +712,7 @@ SettingsStore SettingsStore::open(const fs::path& file) {
   if (!moveAside(file, aside, moveError))
     return memoryOnly(line + "; could not set it aside (" + moveError +
                           "), so it is left untouched" + inMemoryNote,
-                      "the save file is damaged and cannot be replaced");
+                      "the save file cannot be read");
   line += "; moved it to " + shownPath(aside);
   std::string reason;
   int rc = 0;
