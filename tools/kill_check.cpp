@@ -8,9 +8,10 @@
 //   laneshift_kill_check [--kills N] [--seed S] [--dir DIR] [--max-ms MS]
 //
 // A write that the store finished but whose acknowledgement the kill cut off can be in the
-// store too: one slot per kill may hold a value newer than its last acknowledgement. Two or
-// more, or an acknowledged value missing, is a loss. Exit 0 when nothing was lost and the
-// store opened cleanly after every kill.
+// store too. The child names each of its own writes before making it, so such a write is
+// known exactly; only inside a frame (where the game writes without notice) may one slot hold
+// a value the parent has not seen. Anything else that differs from the acknowledged writes is
+// a loss. Exit 0 when nothing was lost and the store opened cleanly after every kill.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,7 +82,7 @@ std::string field(std::string_view s) {
   app::Runner runner;
   std::string error;
   if (!runner.setUp(options, error)) {
-    sendAll(out, "E" + field(error));
+    sendAll(out, "F" + field(error));
     ::_exit(4);
   }
   // Every line about the store is a failure the parent reports (and runs before the write's
@@ -99,20 +101,35 @@ std::string field(std::string_view s) {
   using H = OrvikMemoryHandler;
   void (*const buy[])(std::string_view) = {&H::SetPlayer2Purchased, &H::SetPlayer3Purchased,
                                            &H::SetPlayer4Purchased, &H::SetPlayer5Purchased};
+  const std::string_view buyKeys[] = {Constants::Player2purchased, Constants::Player3purchased,
+                                      Constants::Player4purchased, Constants::Player5purchased};
   const int prices[] = {Constants::Player2Price, Constants::Player3Price, Constants::Player4Price,
                         Constants::Player5Price};
+  // Before each of its own writes the child names it, so the parent knows exactly which write
+  // a kill can have cut off; in a frame the game's own writes are not known in advance.
+  auto intent = [out](char kind, std::string_view key, const std::string& value) {
+    sendAll(out, std::string("W") + kind + field(key) + field(value));
+  };
   for (std::int64_t frame = 1;; ++frame) {
+    sendAll(out, "B");
     runner.step();
     if (frame % 300 == 0) runner.app().click("RestartButton");
+    sendAll(out, "E");
     if (frame % 4 != 0) continue;
     const auto n = static_cast<std::size_t>((frame / 4) % 4);
+    const int balance = H::GetTotalCoins();
     if ((frame / 4) % 2 == 0) {
+      intent('i', Constants::TotalCoins, std::to_string(balance + 50));
       H::AddTotalCoins(50);  // a rewarded video
-    } else if (H::GetTotalCoins() >= prices[n]) {
+    } else if (balance >= prices[n]) {
+      intent('i', Constants::TotalCoins, std::to_string(balance - prices[n]));
       H::AddTotalCoins(-prices[n]);  // a purchase: the price first, then the character
+      intent('t', buyKeys[n], "yes");
       buy[n]("yes");
     } else {
-      buy[n](frame % 3 == 0 ? "" : "no");
+      const char* value = frame % 3 == 0 ? "" : "no";
+      intent('t', buyKeys[n], value);
+      buy[n](value);
     }
   }
 }
@@ -163,7 +180,7 @@ int main(int argc, char** argv) {
   Records expected;
   long acknowledged = 0;
   long slotsChecked = 0;
-  int inFlight = 0;
+  int inFlightKept = 0;
   int lostRounds = 0;
   int uncleanOpens = 0;
   int earlyKills = 0;
@@ -205,6 +222,11 @@ int main(int argc, char** argv) {
     bool started = false;
     std::vector<std::string> storeLines;
     Records acks;
+    // What the kill may have cut off: nothing, one named write of the child's, or (inside a
+    // frame) one write of the game's.
+    enum class InFlight { None, Named, Game } inFlight = InFlight::None;
+    Slot namedSlot;
+    Value namedValue;
     std::size_t at = 0;
     auto take = [&](std::string& out) {
       std::uint32_t n = 0;
@@ -220,15 +242,29 @@ int main(int argc, char** argv) {
       std::string key;
       std::string value;
       if (tag == 'S') started = true;
-      if ((tag == 'E' || tag == 'L') && take(value)) storeLines.push_back(value);
+      if (tag == 'B') inFlight = InFlight::Game;
+      if (tag == 'E') inFlight = InFlight::None;
+      if ((tag == 'F' || tag == 'L') && take(value)) storeLines.push_back(value);
       if (tag == 'D') acks.clear(), expected.clear();
+      if (tag == 'W') {
+        if (at >= bytes.size()) break;
+        const char kind = bytes[at++];
+        if (!take(key) || !take(value)) break;
+        inFlight = InFlight::Named;
+        namedSlot = kind + key;
+        namedValue.isInt = kind == 'i';
+        namedValue.i = namedValue.isInt ? std::atoi(value.c_str()) : 0;
+        namedValue.t = namedValue.isInt ? std::string() : value;
+      }
       if (tag == 'I' || tag == 'T') {
         if (!take(key) || !take(value)) break;  // cut off by the kill: not acknowledged
         Value v;
         v.isInt = tag == 'I';
         if (v.isInt) v.i = std::atoi(value.c_str()); else v.t = value;
-        acks[(v.isInt ? "i" : "t") + key] = v;
+        const Slot slot = (v.isInt ? "i" : "t") + key;
+        acks[slot] = v;
         ++acknowledged;
+        if (inFlight == InFlight::Named && slot == namedSlot) inFlight = InFlight::None;
       }
     }
     if (!started) ++earlyKills;
@@ -252,17 +288,29 @@ int main(int argc, char** argv) {
       for (const std::string& l : lines) std::printf("kill %d: reopening logged: %s\n", round, l.c_str());
     }
     std::vector<std::string> differing;
+    int excused = 0;
+    // The records the game itself writes inside a frame (the rest are the child's own).
+    static const std::set<std::string_view> kGameKeys = {
+        Constants::HighScore, Constants::TotalCoins, Constants::counter, Constants::GameLaunchFirstTime,
+        Constants::ChangePath, Constants::RightArrowTut, Constants::LeftArrowTut, Constants::DownArrowTut};
+    auto excuse = [&](const Slot& slot, const Value& v) {
+      if (inFlight == InFlight::Game && excused == 0 && kGameKeys.count(std::string_view(slot).substr(1)) != 0)
+        return ++excused, true;
+      if (inFlight == InFlight::Named && slot == namedSlot && v == namedValue && excused == 0) return ++excused, true;
+      return false;
+    };
     for (const auto& [slot, v] : expected) {
       ++slotsChecked;
       auto it = stored.find(slot);
-      if (it == stored.end() || !(it->second == v))
+      if ((it == stored.end() || !(it->second == v)) && !(it != stored.end() && excuse(slot, it->second)))
         differing.push_back(slot.substr(1) + " (" + (slot[0] == 'i' ? "int" : "text") + "): acknowledged " +
                             describe(v) + ", stored " + (it == stored.end() ? "nothing" : describe(it->second)));
     }
     for (const auto& [slot, v] : stored)
-      if (expected.count(slot) == 0) differing.push_back(slot.substr(1) + ": stored " + describe(v) + ", never acknowledged");
-    if (differing.size() == 1) ++inFlight;
-    if (differing.size() > 1) {
+      if (expected.count(slot) == 0 && !excuse(slot, v))
+        differing.push_back(slot.substr(1) + ": stored " + describe(v) + ", never acknowledged");
+    inFlightKept += excused;
+    if (!differing.empty()) {
       ++lostRounds;
       for (const std::string& d : differing) std::printf("kill %d after %d ms: %s\n", round, delayMs, d.c_str());
     }
@@ -276,6 +324,6 @@ int main(int argc, char** argv) {
       "kill-check: %d kills (%d before the game was set up), %ld acknowledged writes, %ld record slots checked "
       "after the kills; %d kills with acknowledged writes lost, %d with an unclean store; %d kills left one "
       "unacknowledged write in flight in the store\n",
-      kills, earlyKills, acknowledged, slotsChecked, lostRounds, uncleanOpens, inFlight);
+      kills, earlyKills, acknowledged, slotsChecked, lostRounds, uncleanOpens, inFlightKept);
   return lostRounds == 0 && uncleanOpens == 0 ? 0 : 1;
 }
