@@ -136,6 +136,7 @@ TEST(ScriptParse, BadLinesNameTheLineAndTheFault) {
       {"20 key a b", {"extra argument 'b'"}},
       {"20 click", {"click needs an object name"}},
       {"20 click   # a comment is no name", {"click needs an object name"}},
+      {"20 click Play\x1b[2JButton", {"control character in the object name 'Play\\x1b[2JButton'"}},
       {"20 app sleep", {"unknown app event 'sleep'"}},
       {"20 app", {"app needs pause or resume"}},
       {"20 net", {"net needs online or offline"}},

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <ctime>
@@ -21,6 +22,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/log.h"
@@ -861,6 +863,28 @@ TEST(SettingsStore, AFailingStreakIsToldOnceWithWhatItLost) {
   EXPECT_EQ(reopened.getText("Orvik_soundMuted"), "Muted");
   EXPECT_FALSE(reopened.hasKey("Orvik_HighScore"));
   EXPECT_FALSE(reopened.hasKey("Orvik_Counter"));
+}
+
+// Another program holding the store for a moment (a backup tool, an sqlite3 shell) makes a
+// write wait for it instead of failing.
+TEST(SettingsStore, AWriteWaitsBrieflyForAnotherProgramsLock) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.sqlite3";
+  LogCapture log;
+  SettingsStore store = SettingsStore::open(file);
+  store.setInt("Orvik_TotalCoins", 1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  store.setInt("Orvik_TotalCoins", 2);
+  release.join();
+  sqlite3_close(other);
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+  EXPECT_EQ(SettingsStore::open(dir.path() / "settings.sqlite3").getInt("Orvik_TotalCoins"), 2);
 }
 
 // --- no file at all ---------------------------------------------------------------------------

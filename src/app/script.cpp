@@ -108,6 +108,11 @@ std::string parseCommand(std::string_view line, const std::vector<Token>& tokens
     // Object names may contain spaces: the name is the rest of the line.
     const std::string_view name = trim(line.substr(tokens[1].end));
     if (name.empty()) return "click needs an object name";
+    // No scene object is named with control characters; one in the name would only reach the
+    // log line that says the button is not there.
+    for (const char c : name) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "control character in the object name " + shown(name);
+    }
     cmd.args = std::string(name);
     return {};
   }
