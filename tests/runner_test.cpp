@@ -205,8 +205,9 @@ TEST(Runner, OneCopyOfTheGameHoldsADataDirectoryAtATime) {
   }
   ASSERT_TRUE(held) << "the first copy never took the data directory";
   for (int copy = 0; copy < 3; ++copy) {
-    const Outcome o = run(dir, "--headless --frames 5 --record Orvik_TotalCoins=int:99 --data-dir " + data.string());
+    const Outcome o = run(dir, "--headless --frames 5 --record Orvik_TotalCoins=int:99 --dump-records --data-dir " + data.string());
     EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "") << "a refused run shows no records";
     EXPECT_EQ(o.err, "laneshift: the game is already running with the data directory '" + data.string() +
                          "' (one copy at a time keeps its records whole)\n");
   }

@@ -114,9 +114,17 @@ bool Runner::setUp(const Options& options, std::string& error) {
   engine::App& app = *app_;
   game::registerGame(app);
 
-  // Inputs before outputs: the script is read, the data directory claimed and every output
-  // path checked before anything is opened for writing, so a refused run leaves every file as
-  // it was (a trace aimed at the script would otherwise empty it before it is read).
+  // Inputs before outputs: the scene is known, the script read, the data directory claimed and
+  // every output path checked before anything is opened for writing, so a refused run leaves
+  // every file as it was (a trace aimed at the script would otherwise empty it before it is
+  // read, and --record would write into the store of a run that never starts).
+  const std::string scene = options.scene ? *options.scene : game::defaultHeadlessScene();
+  if (!app.hasScene(scene)) {
+    std::string known;
+    for (const std::string& n : app.sceneNames()) known += (known.empty() ? "" : ", ") + n;
+    error = "unknown scene " + shown(scene) + " (known: " + known + ")";
+    return false;
+  }
   std::optional<ScriptParseResult> parsedScript;
   if (options.script) {
     parsedScript = parseScriptFile(*options.script);
@@ -230,14 +238,8 @@ bool Runner::setUp(const Options& options, std::string& error) {
         std::make_unique<engine::NullAudioBackend>(engine::NullAudioBackend::Recording::Off)));
   }
 
-  const std::string scene = options.scene ? *options.scene : game::defaultHeadlessScene();
-  if (!app.hasScene(scene)) {
-    std::string known;
-    for (const std::string& n : app.sceneNames()) known += (known.empty() ? "" : ", ") + n;
-    error = "unknown scene " + shown(scene) + " (known: " + known + ")";
-    return false;
-  }
   app.loadScene(scene);
+  ready_ = true;
   return true;
 }
 
@@ -269,7 +271,8 @@ int Runner::run() {
 }
 
 void Runner::finish() {
-  if (finished_ || !app_) return;
+  // A run refused in setUp prints nothing: an empty dump would pass for a store with no records.
+  if (finished_ || !app_ || !ready_) return;
   finished_ = true;
   game::content::waitForIngameMusic();
   app_->trace().close();

@@ -54,6 +54,7 @@ class Runner {
   std::optional<double> secondsLimit_;
   bool paced_ = false;
   bool finished_ = false;
+  bool ready_ = false;  // setUp succeeded
   std::string outputError_;
 };
 

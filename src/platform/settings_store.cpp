@@ -671,11 +671,15 @@ SettingsStore SettingsStore::open(const fs::path& file) {
     // A good store (or an empty file): opened where it lies, or kept readable in memory.
     std::string reason = blocked;
     int rc = SQLITE_CANTOPEN;
+    bool fullDisk = false;
     {
       Connection c;
       if (clear) c.db = openWritable(file, 0, reason, rc);
-      if (c.db != nullptr && configureFile(c.db, reason, rc) &&
-          (!emptyStart || createSchema(c.db, reason, rc))) {
+      const bool opened = c.db != nullptr && configureFile(c.db, reason, rc) &&
+                          (!emptyStart || createSchema(c.db, reason, rc));
+      // SQLite reports a full disk met while making its shared-memory file as an I/O error.
+      fullDisk = !opened && c.db != nullptr && sqlite3_system_errno(c.db) == ENOSPC;
+      if (opened) {
         if (emptyStart)
           engine::log(where + (size == 0 ? std::string(" was empty (0 bytes)")
                                          : std::string(" held no records table yet")) +
@@ -696,7 +700,7 @@ SettingsStore SettingsStore::open(const fs::path& file) {
                                                              : "the save file is read-only";
       }
       if (why == Blocked::Busy) problem = "another program is using the save file";
-      if ((rc & 0xff) == SQLITE_FULL) problem = "the disk is full";
+      if ((rc & 0xff) == SQLITE_FULL || fullDisk) problem = "the disk is full";
       SettingsStore copy = copyToMemory(reader.db);
       engine::log(where + " cannot be written (" + reason +
                   "); its records are kept readable in memory for this session and changes are "
