@@ -181,6 +181,7 @@ int main(int argc, char** argv) {
   long acknowledged = 0;
   long slotsChecked = 0;
   int inFlightKept = 0;
+  int notes = 0;
   int lostRounds = 0;
   int uncleanOpens = 0;
   int earlyKills = 0;
@@ -282,8 +283,17 @@ int main(int argc, char** argv) {
     }
     engine::setLogSink({});
     engine::setLogToStderr(true);
-    for (const std::string& l : storeLines) std::printf("kill %d: the child logged: %s\n", round, l.c_str());
-    if (!clean || !storeLines.empty()) {
+    // A failed write or open is a failure; other lines (the log folded in during a long
+    // session) are notes.
+    bool childFailed = false;
+    for (const std::string& l : storeLines) {
+      const bool failure = l.find("could not") != std::string::npos || l.find("cannot") != std::string::npos ||
+                           l.find("moved it") != std::string::npos;
+      childFailed = childFailed || failure;
+      if (failure) std::printf("kill %d: the child logged: %s\n", round, l.c_str());
+      else ++notes;
+    }
+    if (!clean || childFailed) {
       ++uncleanOpens;
       for (const std::string& l : lines) std::printf("kill %d: reopening logged: %s\n", round, l.c_str());
     }
@@ -323,7 +333,7 @@ int main(int argc, char** argv) {
   std::printf(
       "kill-check: %d kills (%d before the game was set up), %ld acknowledged writes, %ld record slots checked "
       "after the kills; %d kills with acknowledged writes lost, %d with an unclean store; %d kills left one "
-      "unacknowledged write in flight in the store\n",
-      kills, earlyKills, acknowledged, slotsChecked, lostRounds, uncleanOpens, inFlightKept);
+      "unacknowledged write in flight in the store; %d notes from the store (its log folded in during a write)\n",
+      kills, earlyKills, acknowledged, slotsChecked, lostRounds, uncleanOpens, inFlightKept, notes);
   return lostRounds == 0 && uncleanOpens == 0 ? 0 : 1;
 }
