@@ -517,29 +517,35 @@ SettingsStore SettingsStore::adopt(sqlite3* db, fs::path file) {
   store.db_ = db;
   store.file_ = std::move(file);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  if (!store.prepareStatements()) {
-    engine::log("settings store " + shownPath(store.file_) +
-                ": preparing its statements failed: " + sqliteReason(db, sqlite3_errcode(db)));
+  // Records that cannot be read must not pass for no records: the game would add a run's
+  // coins to a balance of 0 and write that over the real one.
+  if (!store.prepareStatements() || !store.loadCache()) {
+    engine::log("settings store " + (store.file_.empty() ? std::string("in memory") : shownPath(store.file_)) +
+                " cannot be read (" + sqliteReason(db, sqlite3_errcode(db)) + "); it is left as it is");
+    store.file_.clear();
     return SettingsStore();
   }
   // Replacing the default hook also switches SQLite's automatic checkpoints off.
   if (!store.file_.empty()) sqlite3_wal_hook(db, &SettingsStore::onWalCommit, &store);
-  store.loadCache();
   return store;
 }
 
-void SettingsStore::loadCache() {
+bool SettingsStore::loadCache() {
   cache_.clear();
-  for (Record& r : allRecords()) {
-    Cached& c = cache_[r.key];
-    if (r.kind == RecordKind::Int) {
+  Statement st;
+  int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM records", -1, &st.s, nullptr);
+  if (rc != SQLITE_OK) return false;
+  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+    Cached& c = cache_[columnText(st.s, 0)];
+    if (columnText(st.s, 1) == kindName(RecordKind::Int)) {
       c.hasInt = true;
-      c.intValue = r.intValue;
+      c.intValue = sqlite3_column_int(st.s, 2);
     } else {
       c.hasText = true;
-      c.textValue = std::move(r.textValue);
+      c.textValue = columnText(st.s, 2);
     }
   }
+  return rc == SQLITE_DONE;
 }
 
 SettingsStore SettingsStore::inMemory() {
@@ -582,6 +588,13 @@ SettingsStore SettingsStore::open(const fs::path& file) {
     store.raiseProblem(std::string(kCannotSave) + problem);
     return store;
   };
+  // A store that opened but whose records cannot be read (logged by adopt).
+  auto orMemory = [](SettingsStore store) {
+    if (store.isValid()) return store;
+    store = inMemory();
+    store.raiseProblem(std::string(kCannotSave) + "the save file cannot be read");
+    return store;
+  };
   if (file.empty())
     return memoryOnly(std::string("settings store: no file given") + inMemoryNote,
                       "there is no place to keep it");
@@ -610,7 +623,7 @@ SettingsStore SettingsStore::open(const fs::path& file) {
       int rc = 0;
       if (clear) c.db = openWritable(file, SQLITE_OPEN_CREATE, reason, rc);
       if (c.db != nullptr && configureFile(c.db, reason, rc) && createSchema(c.db, reason, rc))
-        return adopt(c.release(), file);
+        return orMemory(adopt(c.release(), file));
       if (dirError) reason = "its folder cannot be made: " + dirError.message();
       return memoryOnly(where + " cannot be created (" + reason + ")" + inMemoryNote,
                         "the save file cannot be created");
@@ -684,7 +697,7 @@ SettingsStore SettingsStore::open(const fs::path& file) {
           engine::log(where + (size == 0 ? std::string(" was empty (0 bytes)")
                                          : std::string(" held no records table yet")) +
                       "; started a new store in it");
-        return adopt(c.release(), file);
+        return orMemory(adopt(c.release(), file));
       }
     }
     const Blocked why = clear ? classifyWriteFailure(file, rc) : Blocked::Unavailable;

@@ -141,7 +141,7 @@ class SettingsStore {
     std::size_t operator()(std::string_view k) const { return std::hash<std::string_view>{}(k); }
   };
   std::unordered_map<std::string, Cached, KeyHash, std::equal_to<>> cache_;
-  void loadCache();
+  bool loadCache();  // false when the records cannot be read
   Cached& cacheEntry(std::string_view key) {
     auto it = cache_.find(key);
     return it != cache_.end() ? it->second : cache_[std::string(key)];
