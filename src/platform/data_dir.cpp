@@ -75,13 +75,17 @@ bool DataDir::claim(const fs::path& dir, std::string& error) {
   }
 
   access_ = Access::Writable;
-  // A file made and removed, not access(): permission bits do not stop root, yet a folder such
-  // as /proc/self takes no file from anyone.
-  std::string probe = (dir / ".laneshift-write-test-XXXXXX").string();
-  const int probeFd = ::mkstemp(probe.data());
+  // A file made, not access(): permission bits do not stop root, yet a folder such as
+  // /proc/self takes no file from anyone. An unnamed file leaves nothing behind even if the
+  // game dies here; a file system without them gets a named one, removed at once.
+  int probeFd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (probeFd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    std::string probe = (dir / ".laneshift-write-test-XXXXXX").string();
+    probeFd = ::mkstemp(probe.data());
+    if (probeFd >= 0) ::unlink(probe.c_str());
+  }
   if (probeFd >= 0) {
     ::close(probeFd);
-    ::unlink(probe.c_str());
   } else {
     const int err = errno;
     const fs::path store = dir / SettingsStore::kFileName;
