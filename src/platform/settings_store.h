@@ -81,8 +81,8 @@ class SettingsStore {
   // full". Handed out once per store: empty after the first call and when nothing went wrong.
   std::string takePlayerProblem();
 
-  // A slot never written reads as 0 / "". A failing write logs one line (and no more until an
-  // operation succeeds again); the session still reads the value written. When the failing
+  // A slot never written reads as 0 / "". A failing write logs one line (and no more until a
+  // write succeeds again); the session still reads the value written. When the failing
   // streak ends, by a success or at close, one more line says how many writes to which records
   // did not reach the file.
   int getInt(std::string_view key) const;
@@ -93,7 +93,8 @@ class SettingsStore {
   bool hasKey(std::string_view key) const;
   // Removes every record of every key.
   void deleteAll();
-  // Every slot of every key, sorted by key (bytewise), the int slot before the text slot.
+  // Every slot of every key as the file holds it (writes the file refused are not in it),
+  // sorted by key (bytewise), the int slot before the text slot.
   std::vector<Record> allRecords() const;
 
   // Folds the write-ahead log into the main file. Takes milliseconds: call it between
