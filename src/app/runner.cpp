@@ -134,7 +134,7 @@ bool Runner::setUp(const Options& options, std::string& error) {
     }
   }
   const std::filesystem::path dataDir = options.dataDir ? std::filesystem::path(*options.dataDir) : platform::SettingsStore::defaultDataDir();
-  if (!dataDir.empty() && !dataDir_.claim(dataDir, error)) return false;
+  if (!dataDir.empty() && !storeFolder_.claim(dataDir, error)) return false;
   if (options.trace && !checkOutputPath("--trace", *options.trace, dataDir, options.script, error)) return false;
   for (const ScreenshotOption& shot : options.screenshots) {
     if (!checkOutputPath("--screenshot", shot.path, dataDir, options.script, error)) return false;

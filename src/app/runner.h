@@ -9,7 +9,7 @@
 #include "app/options.h"
 #include "app/script_player.h"
 #include "engine/app.h"
-#include "platform/data_dir.h"
+#include "platform/store_folder.h"
 #include "platform/settings_store.h"
 
 namespace app {
@@ -43,7 +43,7 @@ class Runner {
   std::string dumpRecords() const;
 
   Options options_;
-  platform::DataDir dataDir_;  // declared before the store: the lock outlives it
+  platform::StoreFolder storeFolder_;  // declared before the store: the lock outlives it
   std::unique_ptr<Window> window_;  // declared before the app: outlives it, so GL goes last
   std::unique_ptr<engine::App> app_;
   platform::SettingsStore store_;

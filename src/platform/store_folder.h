@@ -10,7 +10,7 @@
 
 namespace platform {
 
-class DataDir {
+class StoreFolder {
  public:
   enum class Access { Writable, ReadOnly };
 
@@ -20,12 +20,12 @@ class DataDir {
   // message in `error` (the folder is unusable, or another copy of the game holds it).
   bool claim(const std::filesystem::path& dir, std::string& error);
 
-  DataDir() = default;
-  ~DataDir();  // releases the lock
-  DataDir(DataDir&& other) noexcept;
-  DataDir& operator=(DataDir&& other) noexcept;
-  DataDir(const DataDir&) = delete;
-  DataDir& operator=(const DataDir&) = delete;
+  StoreFolder() = default;
+  ~StoreFolder();  // releases the lock
+  StoreFolder(StoreFolder&& other) noexcept;
+  StoreFolder& operator=(StoreFolder&& other) noexcept;
+  StoreFolder(const StoreFolder&) = delete;
+  StoreFolder& operator=(const StoreFolder&) = delete;
 
   bool isClaimed() const { return fd_ >= 0; }
   const std::filesystem::path& path() const { return path_; }

@@ -1,4 +1,4 @@
-#include "platform/data_dir.h"
+#include "platform/store_folder.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,11 +17,11 @@
 namespace platform {
 namespace fs = std::filesystem;
 
-DataDir::~DataDir() { release(); }
+StoreFolder::~StoreFolder() { release(); }
 
-DataDir::DataDir(DataDir&& other) noexcept { *this = std::move(other); }
+StoreFolder::StoreFolder(StoreFolder&& other) noexcept { *this = std::move(other); }
 
-DataDir& DataDir::operator=(DataDir&& other) noexcept {
+StoreFolder& StoreFolder::operator=(StoreFolder&& other) noexcept {
   if (this == &other) return *this;
   release();
   fd_ = std::exchange(other.fd_, -1);
@@ -31,12 +31,12 @@ DataDir& DataDir::operator=(DataDir&& other) noexcept {
   return *this;
 }
 
-void DataDir::release() {
+void StoreFolder::release() {
   if (fd_ >= 0) ::close(fd_);  // closing the last descriptor drops the lock
   fd_ = -1;
 }
 
-bool DataDir::claim(const fs::path& dir, std::string& error) {
+bool StoreFolder::claim(const fs::path& dir, std::string& error) {
   release();
   const std::string shown = "'" + engine::printable(dir.string()) + "'";
   auto unusable = [&](const std::string& why) {
