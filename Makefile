@@ -10,30 +10,45 @@ else
   BUILD ?= build
   CMAKE_FLAGS += -DLANESHIFT_SANITIZE=OFF
 endif
+# Warnings are errors in our own builds; plain cmake (a packager's build) leaves them warnings.
+CMAKE_FLAGS += -DLANESHIFT_WERROR=ON
 JOBS ?= $(shell nproc)
 PLAY_ARGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
 # The reliability harness (docs/reliability.md): the long runs and their sizes.
 SOAK_RUNS ?= 1000
 SOAK_FRAMES ?= 6000
 FUZZ_SECONDS ?= 600
 KILLS ?= 1000
-# Breaks of these invariants are reported but fail no soak: today's runner can come to rest off
-# its lane after a hop (being mended apart from the harness). Empty it once that is in.
-SOAK_REPORT_ONLY ?= between-lanes,lane
+# Invariants whose breaks are reported but fail no soak (comma-separated names); none today.
+SOAK_REPORT_ONLY ?=
 
-.PHONY: all deps build test play bench clean soak fuzz kill-check harness-short sanitize-build fuzz-build
+.PHONY: all deps deps-play build build-play test play install bench format format-check clean soak fuzz kill-check harness-short sanitize-build fuzz-build
 
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
 
-$(BUILD)/build.ninja:
+deps-play:
+	@scripts/install-deps play
+
+# Configured again when this file changes, so a build folder made before a flag was added gets it.
+$(BUILD)/build.ninja: Makefile
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	@touch $@
 
+# Everything: the game, its data, the tests and benchmarks. A tree first configured by `make
+# play` (without the test tools) is configured again once they are installed.
 build: deps $(BUILD)/build.ninja
+	@grep -q '^LANESHIFT_WITH_TESTS:INTERNAL=1' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
+
+# Only the game and its data, with only the packages the game needs.
+build-play: deps-play $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target laneshift -j $(JOBS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -65,11 +80,28 @@ fuzz: fuzz-build
 kill-check: build
 	$(BUILD)/laneshift_kill_check --kills $(KILLS)
 
-play: build
+play: build-play
 	$(BUILD)/laneshift $(PLAY_ARGS)
+
+# PREFIX/bin/laneshift, PREFIX/share/laneshift (clips, translations), the desktop entry, icons
+# and metainfo; DESTDIR stages the whole tree elsewhere (for packaging).
+install: build-play
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
 clean:
 	rm -rf build build-sanitize build-fuzz
+
+# The sources clang-format keeps in one shape (.clang-format at the root), with the version
+# install-deps pins: another version formats some constructs differently.
+CLANG_FORMAT ?= clang-format-14
+FORMAT_FILES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' \
+                 'tools/*.cpp' 'tools/*.h' 'fuzz/*.cpp' 'fuzz/*.h')
+
+format:
+	@$(CLANG_FORMAT) -i $(FORMAT_FILES)
+
+format-check: deps
+	@$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_FILES) && echo "format-check: $(words $(FORMAT_FILES)) files formatted"

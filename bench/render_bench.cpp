@@ -6,6 +6,9 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/bench_render_bench
 //
+// uiDrawList: the UI's share of a frame without any GL, the RenderSandbox's screen laid out and
+// built into its draw list with label pictures cached (counters: quads and batches a frame).
+//
 // LANESHIFT_BENCH_PICTURE=FILE.png keeps the last frame of the first run for a person to see.
 #include <benchmark/benchmark.h>
 
@@ -23,6 +26,7 @@
 #include "engine/log.h"
 #include "engine/render/png_file.h"
 #include "engine/render/render_world.h"
+#include "engine/ui/ui_system.h"
 #include "game/scenes/render_sandbox_scene.h"
 
 namespace {
@@ -103,6 +107,30 @@ void sandboxFrame(benchmark::State& state) {
   window.reset();
 }
 
+void uiDrawList(benchmark::State& state) {
+  engine::setLogToStderr(false);
+  auto app = std::make_unique<engine::App>();
+  game::scenes::registerRenderSandbox(*app);
+  engine::installPresentation(*app);
+  app->loadScene("RenderSandbox");
+  app->runFrame(1.0 / 60.0);
+  engine::UiSystem* ui = app->system<engine::UiSystem>();
+  double quads = 0.0;
+  double batches = 0.0;
+  for (int i = 0; i < 10; ++i) ui->screenDrawList();  // label pictures made and cached
+  for (auto _ : state) {
+    const engine::ScreenDrawList& list = ui->screenDrawList();
+    benchmark::DoNotOptimize(list.vertices.data());
+    quads += static_cast<double>(list.vertices.size() / 6);
+    batches += static_cast<double>(list.batches.size());
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["quads"] = quads / n;
+  state.counters["batches"] = batches / n;
+  app.reset();
+}
+
 }  // namespace
 
+BENCHMARK(uiDrawList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(sandboxFrame)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();

@@ -20,9 +20,9 @@ void BM_SpawnTile(benchmark::State& state) {
   engine::setLogToStderr(false);
   // A store on disk, as in the game: the records read while laying tiles go through it.
   char dir[] = "/tmp/laneshift-bench-XXXXXX";
-  platform::SettingsStore store = platform::SettingsStore::open(std::string(mkdtemp(dir)) + "/settings.sqlite3");
-  platform::SettingsStore::setCurrent(&store);
   engine::App app;
+  app.services().add(std::make_unique<platform::SettingsStore>(
+      platform::SettingsStore::open(std::string(mkdtemp(dir)) + "/settings.sqlite3")));
   game::registerGame(app);
   app.random().reseed(5);
   app.loadScene("Game2");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -359,7 +360,10 @@ TEST(SdlAudioTest, OnlyOneMixerOpensAtATime) {
 
 // A short run rendered to a file by SDL's disk driver, then read back. Every step notes the
 // mixer's frame count just before and just after the call: the step's first audible frame in
-// the file lies between the two.
+// the mix lies between the two. The file starts with whatever silence the device wrote while it
+// was still paused, before the mixer's first buffer: whole device buffers, none on a quiet
+// machine, one or more when the opening thread is slow. The mix tap sees every buffer the mixer
+// makes, so the file is lined up with it (and must hold it exactly) before anything is read.
 class DiskRender : public ::testing::Test {
  protected:
   struct Mark {
@@ -374,6 +378,9 @@ class DiskRender : public ::testing::Test {
     std::unique_ptr<engine::SdlAudioBackend> b = engine::SdlAudioBackend::open({}, error);
     ASSERT_NE(b, nullptr) << error;
     sdl = b.get();
+    tap.samples.reserve(static_cast<std::size_t>(kTapSeconds * kRate * 2));
+    tap.backend = sdl;
+    sdl->setMixTap(&Tap::take, &tap);
     app->addSystem(std::make_unique<AudioSystem>(std::move(b)));
   }
   void TearDown() override {
@@ -399,9 +406,32 @@ class DiskRender : public ::testing::Test {
     m.after = mixed();
     return m;
   }
-  // Closes the device (the file is complete then) and reads the file as stereo frames.
+  // What the mixer made, from the audio thread: the frame count at the first buffer seen and
+  // every buffer after it. Never allocates there (the room is reserved).
+  struct Tap {
+    engine::SdlAudioBackend* backend = nullptr;
+    std::vector<std::int16_t> samples;
+    std::int64_t firstFrame = -1;
+    bool overflow = false;
+    static void take(void* user, const std::int16_t* s, int frames) {
+      auto* t = static_cast<Tap*>(user);
+      if (t->firstFrame < 0) t->firstFrame = static_cast<std::int64_t>(t->backend->framesMixed());
+      const auto n = static_cast<std::size_t>(frames) * 2;
+      if (t->samples.size() + n > t->samples.capacity()) {
+        t->overflow = true;
+        return;
+      }
+      t->samples.insert(t->samples.end(), s, s + n);
+    }
+  };
+  static constexpr int kTapSeconds = 30;
+
+  // Closes the device (the file is complete then), reads the file as stereo frames and lines
+  // it up with the mix: frame n of the result is the mixer's frame n. Empty when the file does
+  // not hold every tapped buffer exactly, after a leading silence of whole device buffers.
   std::vector<std::int16_t> finish() {
-    app.reset();
+    const auto period = static_cast<std::size_t>(sdl->bufferFrames());
+    app.reset();  // joins the audio thread: the tap is complete
     std::ifstream in(file, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::int16_t> out(bytes.size() / 2);
@@ -409,7 +439,18 @@ class DiskRender : public ::testing::Test {
       out[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
                                          (static_cast<unsigned>(static_cast<std::uint8_t>(bytes[2 * i + 1])) << 8U));
     }
-    return out;
+    if (tap.overflow || tap.firstFrame < 0 || tap.samples.empty()) return {};
+    const auto first = static_cast<std::size_t>(tap.firstFrame) * 2;
+    // The mix is noise wherever music plays: one lead-in only lines every tapped sample up.
+    for (std::size_t lead = 0; lead <= 64 * period * 2; lead += period * 2) {
+      if (lead + first + tap.samples.size() > out.size()) break;
+      if (std::equal(tap.samples.begin(), tap.samples.end(), out.begin() + static_cast<std::ptrdiff_t>(lead + first))) {
+        leadIn = static_cast<std::int64_t>(lead / 2);
+        out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(lead));
+        return out;
+      }
+    }
+    return {};
   }
 
   EnvGuard env;
@@ -417,6 +458,8 @@ class DiskRender : public ::testing::Test {
   LogCapture logs;
   std::unique_ptr<engine::App> app = std::make_unique<engine::App>();
   engine::SdlAudioBackend* sdl = nullptr;
+  Tap tap;
+  std::int64_t leadIn = -1;  // frames of silence before the mixer's first buffer, in the file
 };
 
 // Deterministic noise: any stretch of it lines up with the clip at one offset only.
@@ -498,6 +541,7 @@ TEST_F(DiskRender, ListenerVolumeMuteAndEffectsReachTheMixAsPlayed) {
   ASSERT_TRUE(music.isPlaying());
 
   const std::vector<std::int16_t> out = finish();
+  ASSERT_GE(leadIn, 0) << "the file holds every mixed buffer exactly, in order, after whole buffers of silence";
   const auto written = static_cast<std::int64_t>(out.size() / 2);
   ASSERT_GE(written, end) << "the file holds every mixed frame";
   EXPECT_TRUE(logs.lines.empty());

@@ -1,9 +1,10 @@
-// The autopilot: its plans on hand-built stretches of track (what it presses for a cube, a gap,
-// a hurdle, a cube sliding or dropping into its lane, and when nothing works), that a chosen
-// press is kept and made at its step, and in the game itself: that it lives clearly longer than
-// a runner nobody steers, that everything it does reaches the game as swipes (one action per
-// swipe, none while the game does not read input), and that the runner starts it for --bot,
-// next to a script, and in the no-display fallback.
+// The autopilot: its planner's plans on hand-built stretches of track (what it presses for a
+// cube, a gap, a hurdle, a cube sliding or dropping into its lane, and when nothing works), that
+// a chosen press is kept and made at its step, and in the game itself: that its observer tells
+// the coins apart as the game does, that it lives clearly longer than a runner nobody steers,
+// that everything it does reaches the game as swipes (one action per swipe, none while the game
+// does not read input), and that the runner starts it for --bot, next to a script, and in the
+// no-display fallback.
 #include "app/autopilot.h"
 
 #include <gtest/gtest.h>
@@ -21,15 +22,22 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/renderer.h"
+#include "game/bot/planner.h"
+#include "game/bot/track_observer.h"
 #include "game/player/jump_script.h"
+#include "game/track/object_pool.h"
+#include "game/track/tile_anatomy.h"
+#include "game/track/tile_manager.h"
 #include "game_test_support.h"
 
 namespace {
 
-using app::AutopilotMove;
-using app::AutopilotView;
-
-constexpr float kLaneX[3] = {-2.0F, 0.0F, 2.0F};
+using game::laneX;
+using game::bot::AutopilotDecision;
+using game::bot::AutopilotMove;
+using game::bot::AutopilotView;
+using game::bot::Planner;
 
 // ---------------------------------------------------------------------------------------------
 // Hand-built track: a body standing in a lane at z = 0, the track moving 0.5 a step (normal pace
@@ -44,14 +52,14 @@ AutopilotView::Floor floorBox(float z0, float z1, float x0 = -3.0F, float x1 = 3
 
 AutopilotView::Obstacle cube(int lane, float z) {
   AutopilotView::Obstacle o;
-  o.centre = {kLaneX[lane], 0.55F, z};
+  o.centre = {laneX(lane), 0.55F, z};
   o.half = glm::vec3(0.55F);
   return o;
 }
 
 AutopilotView standingIn(int lane) {
   AutopilotView v;
-  v.position = {kLaneX[lane], 0.6F, 0.0F};
+  v.position = {laneX(lane), 0.6F, 0.0F};
   v.lane = lane;
   v.canSteer = true;
   v.floors.push_back(floorBox(-30.0F, 400.0F));
@@ -85,13 +93,12 @@ class Plans : public ::testing::TestWithParam<Situation> {};
 
 TEST_P(Plans, OnAHandBuiltStretch) {
   const Situation& s = GetParam();
-  engine::App app;
-  app::Autopilot pilot(app);
+  Planner planner;
   AutopilotView v = standingIn(s.lane);
   s.build(v);
-  const app::AutopilotDecision d = pilot.decide(v);
+  const AutopilotDecision d = planner.decide(v);
   const bool listed = std::find(s.expected.begin(), s.expected.end(), d.planned) != s.expected.end();
-  EXPECT_TRUE(listed) << "planned " << app::autopilotMoveName(d.planned);
+  EXPECT_TRUE(listed) << "planned " << game::bot::autopilotMoveName(d.planned);
   EXPECT_FALSE(d.doomed && s.expected.front() != AutopilotMove::Boost) << "a way on exists";
 }
 
@@ -195,11 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Situation>& i) { return std::string(i.param.name); });
 
 TEST(AutopilotPlan, AChosenPressIsKeptAndMadeAtItsStep) {
-  engine::App app;
-  app::Autopilot pilot(app);
+  Planner planner;
   AutopilotView v = standingIn(1);
   v.obstacles.push_back(cube(1, 45.0F));
-  const app::AutopilotDecision first = pilot.decide(v);
+  const AutopilotDecision first = planner.decide(v);
   ASSERT_NE(first.planned, AutopilotMove::None);
   ASSERT_EQ(first.press, AutopilotMove::None) << "90 steps ahead: not yet";
   ASSERT_GT(first.pressStep, v.delaySteps);
@@ -208,7 +214,7 @@ TEST(AutopilotPlan, AChosenPressIsKeptAndMadeAtItsStep) {
   std::int64_t pressedAt = -1;
   for (int frame = 1; frame < 200 && pressedAt < 0; ++frame) {
     const AutopilotView now = later(v, frame * 5 / 6);
-    const app::AutopilotDecision d = pilot.decide(now);
+    const AutopilotDecision d = planner.decide(now);
     if (d.press != AutopilotMove::None) {
       EXPECT_EQ(d.press, first.planned);
       pressedAt = now.step + now.delaySteps;
@@ -253,6 +259,36 @@ Played play(std::uint64_t seed, bool steered, int frames, int pauseAt = -1) {
   }
   game.app().setInputHook({});
   return p;
+}
+
+TEST(AutopilotInTheGame, TheObserverTellsBlueCoinsByTheirColourAlone) {
+  test::GameApp game(3);
+  game.load("Game2");
+  game.frames(2);
+  // The tiles laid ahead, well within the observer's reach, with their coins showing.
+  std::vector<engine::GameObject*> ahead;
+  for (const auto& [type, pool] : ObjectPoolManager::Instance().objectsPool) {
+    for (const engine::Ref<engine::GameObject>& ref : pool->all()) {
+      engine::GameObject* tile = ref.get();
+      if (!tile || !tile->activeInHierarchy() || !game::coinOf(*tile)->activeInHierarchy()) continue;
+      const float z = tile->transform().position().z;
+      if (z > 20.0F && z < 180.0F) ahead.push_back(tile);
+    }
+  }
+  ASSERT_GE(ahead.size(), 3u);
+  auto paint = [](engine::GameObject& tile, const char* hex) {
+    game::coinOf(tile)->getComponent<engine::MeshRenderer>()->material().color = TileManager::HexToColor(hex);
+  };
+  for (engine::GameObject* tile : ahead) paint(*tile, game::kYellowCoinHex);
+  paint(*ahead[0], game::kBlueCoinHex);
+  paint(*ahead[1], "1A88B5FF");  // one byte off the blue: a yellow coin to the game
+  ASSERT_FALSE(JumpScript::Instance()->ispowerUpBool) << "coins are looked for while the meter is not full";
+
+  game::bot::TrackObserver observer(game.app());
+  AutopilotView v;
+  ASSERT_TRUE(observer.observe(v));
+  ASSERT_EQ(v.blueCoins.size(), 1u);
+  EXPECT_EQ(v.blueCoins[0], game::coinOf(*ahead[0])->transform().position());
 }
 
 TEST(AutopilotInTheGame, LivesClearlyLongerThanNobodySteeringOnTheSameSeeds) {
@@ -337,12 +373,6 @@ TEST_F(Binary, BotSteersNextToAScript) {
   EXPECT_EQ(count("\"text\":\"--bot: the autopilot steers\""), 1);
   EXPECT_GE(count("\"ev\":\"action\""), 3) << "the autopilot steered";
   EXPECT_EQ(count("\"ev\":\"popup\",\"name\":\"pause\",\"open\":true"), 1) << "the script's key reached the game";
-}
-
-TEST_F(Binary, WithNoDisplayTheRunnerFallsBackToTheAutopilotDemo) {
-  ASSERT_EQ(run("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy", "--unpaced --seed 7 --frames 2400"), 0);
-  EXPECT_EQ(count("running the headless autopilot demo"), 1);
-  EXPECT_GE(count("\"ev\":\"action\""), 3) << "the demo is steered";
 }
 
 }  // namespace

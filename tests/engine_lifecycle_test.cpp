@@ -147,6 +147,7 @@ TEST_P(PhysicsSteps, StepsFollowTheFixedStepOfGameTime) {
 }
 
 // One second of frames is 50 steps of 0.02 s at every rate.
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.fps << " fps, " << c.frames << " frames"; }
 INSTANTIATE_TEST_SUITE_P(Rates, PhysicsSteps,
                          ::testing::Values(StepCase{30, 30, 50}, StepCase{60, 60, 50}, StepCase{144, 144, 50},
                                            StepCase{60, 600, 500}),

@@ -1,6 +1,7 @@
 #pragma once
 // A headless game app for scenario tests: the game registered, an in-memory settings store and
 // the trace kept in memory, so a test can read the events of its run.
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,9 +15,9 @@ namespace test {
 
 class GameApp {
  public:
-  explicit GameApp(std::uint64_t seed = 1) : store_(platform::SettingsStore::inMemory()) {
+  explicit GameApp(std::uint64_t seed = 1) {
     engine::setLogToStderr(false);
-    platform::SettingsStore::setCurrent(&store_);
+    store_ = &app_.services().add(std::make_unique<platform::SettingsStore>(platform::SettingsStore::inMemory()));
     game::registerGame(app_);
     app_.random().reseed(seed);
     app_.trace().openInMemory();
@@ -26,7 +27,7 @@ class GameApp {
   GameApp& operator=(const GameApp&) = delete;
 
   engine::App& app() { return app_; }
-  platform::SettingsStore& store() { return store_; }
+  platform::SettingsStore& store() { return *store_; }
   void load(const char* scene) { app_.loadScene(scene); }
   void frames(int n, double fps = 60.0) {
     for (int i = 0; i < n; ++i) app_.runFrame(1.0 / fps);
@@ -42,8 +43,8 @@ class GameApp {
   }
 
  private:
-  platform::SettingsStore store_;  // declared first: it outlives the app's components
   engine::App app_;
+  platform::SettingsStore* store_ = nullptr;  // the app's: it outlives the app's components
 };
 
 }  // namespace test

@@ -23,11 +23,12 @@
 #include "game/player/jump_script.h"
 #include "game/run_interface/pop_up_script.h"
 #include "game/run_interface/score_script.h"
-#include "game/scenes/layers.h"
+#include "game/scenes/effect_templates.h"
 #include "game/scenes/plain_tile.h"
-#include "game/scenes/run_popups.h"
 #include "game/services/audio_manager.h"
+#include "game/services/layers.h"
 #include "game/services/orvik_memory_handler.h"
+#include "game/track/tile_anatomy.h"
 #include "game/track/tile_components.h"
 #include "game/track/tile_manager.h"
 #include "game_test_support.h"
@@ -73,24 +74,24 @@ class Obstacles : public ::testing::Test {
     js = &player->addComponent<JumpScript>();
     contacts = &player->addComponent<ObstacleContacts>();
     tile = app.instantiate(game::scenes::buildPlainTile(app));
-    tile->child(2)->setActive(false);  // no coin in the way
+    game::coinOf(*tile)->setActive(false);  // no coin in the way
     game.frames(1);
   }
 
   void TearDown() override { engine::setLogSink({}); }
 
-  GameObject& cube(int i) const { return *tile->child(static_cast<std::size_t>(3 + i)); }
+  GameObject& cube(int i) const { return *game::cubeOf(*tile, i); }
   CubeMovement& movement(int i) const { return *cube(i).getComponent<CubeMovement>(); }
   engine::Rigidbody& body(int i) const { return *cube(i).getComponent<engine::Rigidbody>(); }
   // Only cube i stays on the tile, showing this look at local x.
   void only(int i, bool bodyOn, bool drop, bool rise, float x = 0.0F) {
-    for (int k = 0; k < 5; ++k) cube(k).setActive(k == i);
+    for (int k = 0; k < game::kCubeCount; ++k) cube(k).setActive(k == i);
     GameObject& c = cube(i);
     c.getComponent<engine::MeshRenderer>()->setEnabled(bodyOn);
-    c.child(0)->setActive(drop);
-    c.child(2)->setActive(rise);
+    game::dropPartOf(c)->setActive(drop);
+    game::risePartOf(c)->setActive(rise);
     const bool hanging = !bodyOn && drop && !rise;
-    c.transform().setLocalPosition({x, hanging ? 8.0F : 0.28F, kCubeZ[i]});
+    c.transform().setLocalPosition({x, hanging ? game::kCubeHangingY : game::kCubeRestingY, kCubeZ[i]});
     c.getComponent<engine::Rigidbody>()->setIsKinematic(true);  // as the placement leaves it
   }
   // Moves the tile so cube i stands at world z.
@@ -134,7 +135,7 @@ TEST_P(LookToPattern, TheLookAloneChoosesTheMotion) {
   const glm::vec3 before = cube(0).transform().position();
   game.frames(50);
   const glm::vec3 after = cube(0).transform().position();
-  const auto* rise = cube(0).child(2)->getComponent<engine::Animator>();
+  const auto* rise = game::risePartOf(cube(0))->getComponent<engine::Animator>();
   switch (c.expected) {
     case Pattern::Slide:
       EXPECT_EQ(std::abs(after.x), 2.0F) << "a centre cube slides into a side lane";
@@ -160,6 +161,7 @@ TEST_P(LookToPattern, TheLookAloneChoosesTheMotion) {
   }
 }
 
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(Table, LookToPattern,
                          ::testing::Values(LookCase{"PlainMoving", true, false, false, false, Pattern::Slide},
                                            LookCase{"PlainStatic", true, false, false, true, Pattern::Stand},
@@ -210,15 +212,69 @@ TEST_P(SlideWindow, StartsBetween40And35AndEndsExactlyOnTarget) {
   EXPECT_EQ(cube(0).transform().position().x, x) << "once per pass";
 }
 
+void PrintTo(const SlideCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(Table, SlideWindow,
                          ::testing::Values(SlideCase{"CentreGoesToASide", 0.0F, 100.0F, 40.0F, true, NAN},
                                            SlideCase{"LeftGoesToCentre", -2.0F, 100.0F, 36.0F, true, 0.0F},
                                            SlideCase{"RightGoesToCentre", 2.0F, 100.0F, 35.0F, true, 0.0F},
                                            SlideCase{"NearerThan35Stands", 0.0F, 100.0F, 34.9F, false, 0.0F},
                                            SlideCase{"FartherThan40Waits", 0.0F, 100.0F, 40.1F, false, 0.0F},
-                                           // Enabled nearer than 80: armed, but its start and target are
-                                           // still the new cube's 0 and 0, so it moves to the centre.
+                                           // Enabled nearer than 80: armed, its slide drawn from where it
+                                           // stands when it starts.
                                            SlideCase{"NeverSeenFarSlidesToZero", -2.0F, 60.0F, 38.0F, true, 0.0F}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+enum class Missed { StaticStage, Blink, EnabledNear };
+
+struct MissedCase {
+  const char* name;
+  Missed how;  // why the cube did not draw its slide beyond 80 in this pass
+};
+
+class SlideFromWhereItStands : public Obstacles, public ::testing::WithParamInterface<MissedCase> {};
+
+// An earlier use of the tile left a slide from the left lane to the centre behind; the tile comes
+// back with the cube in the right lane and passes 80 without drawing a slide. Once it may slide,
+// it slides from where it stands, never faster than its slide speed.
+TEST_P(SlideFromWhereItStands, NeverFasterThanItsSlide) {
+  only(0, true, false, false, -2.0F);
+  cubeAtZ(0, 100.0F);
+  game.frames(1);
+  cubeAtZ(0, 38.0F);
+  game.frames(40);
+  ASSERT_EQ(cube(0).transform().position().x, 0.0F);
+
+  tile->setActive(false);
+  tile->setActive(true);
+  only(0, true, false, false, 2.0F);
+  const Missed how = GetParam().how;
+  if (how == Missed::StaticStage) tm->staticCubeBool = true;
+  if (how == Missed::Blink) js->BlinkBool = true;
+  cubeAtZ(0, how == Missed::EnabledNear ? 60.0F : 100.0F);
+  game.frames(1);
+  cubeAtZ(0, 60.0F);
+  game.frames(1);
+  tm->staticCubeBool = false;
+  js->BlinkBool = false;
+  cubeAtZ(0, 39.0F);
+  const float perFrame = movement(0).speed * 2.0F / 60.0F;  // two units in 1 / speed seconds
+  float x = cube(0).transform().position().x;
+  float fastest = 0.0F;
+  for (int f = 0; f < 50; ++f) {
+    game.frames(1);
+    const float now = cube(0).transform().position().x;
+    fastest = std::max(fastest, std::abs(now - x));
+    x = now;
+  }
+  EXPECT_LE(fastest, perFrame * 1.01F);
+  EXPECT_EQ(x, 0.0F) << "from the right lane to the centre";
+  EXPECT_EQ(count("CubeSlide"), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SlideFromWhereItStands,
+                         ::testing::Values(MissedCase{"StaticStage", Missed::StaticStage},
+                                           MissedCase{"Blinking", Missed::Blink},
+                                           MissedCase{"EnabledNearerThan80", Missed::EnabledNear}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(Obstacles, ACentreCubeGoesLeftOrRightAtRandom) {
@@ -299,8 +355,8 @@ TEST_F(Obstacles, APowerModeFreezesEveryCubesOwnMotion) {
 
 TEST_F(Obstacles, ALandingTurnsTheFigurePuffsDustAndResetsItsAnimation) {
   only(1, false, true, false, 2.0F);
-  GameObject& figure = *cube(1).child(0)->child(0);
-  auto* dust = cube(1).child(1)->getComponent<engine::ParticleSystem>();
+  GameObject& figure = *game::figureOf(cube(1));
+  auto* dust = game::dustOf(cube(1))->getComponent<engine::ParticleSystem>();
   auto* anim = figure.getComponent<engine::Animator>();
   EXPECT_FALSE(dust->isPlaying()) << "stopped when the tile was made";
   cubeAtZ(1, 100.0F);
@@ -338,7 +394,7 @@ TEST_F(Obstacles, RotateEnemyFacesTheRunnerFromEachLane) {
        {FacingCase{0.0F, {0.0F, 0.0F, -1.0F}}, FacingCase{-2.0F, {d, 0.0F, -d}}, FacingCase{2.0F, {-d, 0.0F, -d}}}) {
     only(3, false, true, false, c.localX);
     movement(3).RotateEnemy();
-    const glm::vec3 f = cube(3).child(0)->transform().forward();
+    const glm::vec3 f = game::dropPartOf(cube(3))->transform().forward();
     EXPECT_NEAR(glm::distance(f, c.forward), 0.0F, 1e-4F) << "local x " << c.localX;
   }
 }
@@ -387,6 +443,7 @@ TEST_P(HarmlessModes, ModesPutCubesOnTheHarmlessLayerAndTheRunnerPassesThrough) 
   EXPECT_EQ(cube(0).layer(), game::layers::kCube);
 }
 
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(Table, HarmlessModes,
                          ::testing::Values(ModeCase{"None", nullptr}, ModeCase{"Blink", &JumpScript::BlinkBool},
                                            ModeCase{"Wing", &JumpScript::wingPowerBool},

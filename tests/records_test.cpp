@@ -2,9 +2,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/app.h"
 #include "engine/log.h"
 #include "game/services/constants.h"
 #include "game/services/orvik_memory_handler.h"
@@ -61,17 +63,19 @@ const TextRecord kTextRecords[] = {
 
 class Records : public testing::Test {
  protected:
-  void SetUp() override {
-    store_ = SettingsStore::inMemory();
-    SettingsStore::setCurrent(&store_);
+  void SetUp() override { freshStore(); }
+  // A new app, as after a restart of the game, whose store is the one at `file` (a new, empty
+  // one in memory when no file is named).
+  void restart(const fs::path& file = {}) {
+    app_.reset();  // the old app closes its store first
+    app_ = std::make_unique<engine::App>();
+    store_ = &app_->services().add(
+        std::make_unique<SettingsStore>(file.empty() ? SettingsStore::inMemory() : SettingsStore::open(file)));
+    ASSERT_EQ(SettingsStore::current(), store_);
   }
-  void TearDown() override { SettingsStore::setCurrent(nullptr); }
-  // A new, empty store in place of the current one.
-  void freshStore() {
-    store_ = SettingsStore::inMemory();
-    ASSERT_EQ(SettingsStore::current(), &store_);
-  }
-  SettingsStore store_;
+  void freshStore() { restart(); }
+  std::unique_ptr<engine::App> app_;
+  SettingsStore* store_ = nullptr;
 };
 
 // Each setter writes only its own key and slot, each getter reads that key and slot, and a
@@ -82,13 +86,13 @@ TEST_F(Records, EachAccessorUsesItsKeyAndSlot) {
     freshStore();
     EXPECT_EQ(r.get(), 0);
     r.set(41);
-    const std::vector<Record> all = store_.allRecords();
+    const std::vector<Record> all = store_->allRecords();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].key, r.key);
     EXPECT_EQ(all[0].kind, RecordKind::Int);
     EXPECT_EQ(all[0].intValue, 41);
-    store_.setInt(r.key, 1600);
-    store_.setText(r.key, "not this slot");
+    store_->setInt(r.key, 1600);
+    store_->setText(r.key, "not this slot");
     EXPECT_EQ(r.get(), 1600);
   }
   for (const TextRecord& r : kTextRecords) {
@@ -96,13 +100,13 @@ TEST_F(Records, EachAccessorUsesItsKeyAndSlot) {
     freshStore();
     EXPECT_EQ(r.get(), "");
     r.set("YES");
-    const std::vector<Record> all = store_.allRecords();
+    const std::vector<Record> all = store_->allRecords();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].key, r.key);
     EXPECT_EQ(all[0].kind, RecordKind::Text);
     EXPECT_EQ(all[0].textValue, "YES");
-    store_.setText(r.key, "hasComplete");
-    store_.setInt(r.key, 7);
+    store_->setText(r.key, "hasComplete");
+    store_->setInt(r.key, 7);
     EXPECT_EQ(r.get(), "hasComplete");
   }
 }
@@ -133,9 +137,9 @@ TEST_F(Records, DeleteAllRecordsEmptiesEveryKeyAlsoForeignOnes) {
   H::SetTotalCoins(300);
   H::SetGameLaunched("YES");
   H::SetPlayer3Purchased("yes");
-  store_.setText("logo", "Start");
+  store_->setText("logo", "Start");
   H::DeleteAllRecords();
-  EXPECT_TRUE(store_.allRecords().empty());
+  EXPECT_TRUE(store_->allRecords().empty());
   EXPECT_EQ(H::GetTotalCoins(), 0);
   EXPECT_EQ(H::getGameLaunched(), "");
 }
@@ -145,30 +149,30 @@ TEST_F(Records, SurviveARestartOfTheApp) {
   ASSERT_NE(::mkdtemp(pattern), nullptr);
   const fs::path file = fs::path(pattern) / "settings.sqlite3";
   {
-    SettingsStore onDisk = SettingsStore::open(file);
-    SettingsStore::setCurrent(&onDisk);
+    restart(file);
     H::SetTotalCoins(H::GetTotalCoins() + 25);
     H::SetHighScore(812);
     H::SetGameLaunched("YES");
     H::SetDownArrowTut("NO");
   }
-  EXPECT_EQ(SettingsStore::current(), nullptr);
+  app_.reset();
+  EXPECT_EQ(SettingsStore::current(), nullptr) << "the store goes with its app";
   {
-    SettingsStore onDisk = SettingsStore::open(file);
-    SettingsStore::setCurrent(&onDisk);
+    restart(file);
     EXPECT_EQ(H::GetTotalCoins(), 25);
     EXPECT_EQ(H::GetHighScore(), 812);
     EXPECT_EQ(H::getGameLaunched(), "YES");
     EXPECT_EQ(H::GetDownArrowTut(), "NO");
     EXPECT_EQ(H::GetRightArrowTut(), "");
   }
+  restart();  // closes the file before its folder goes
   std::error_code ec;
   fs::remove_all(pattern, ec);
 }
 
 TEST_F(Records, WithoutAStoreReadEmptyDropWritesAndLogOnce) {
   H::GetTotalCoins();  // a store is current: clears any earlier "no store" notice
-  SettingsStore::setCurrent(nullptr);
+  std::unique_ptr<SettingsStore> kept = app_->services().take<SettingsStore>();
   std::vector<std::string> lines;
   engine::setLogToStderr(false);
   engine::setLogSink([&](std::string_view line) { lines.emplace_back(line); });
@@ -180,8 +184,8 @@ TEST_F(Records, WithoutAStoreReadEmptyDropWritesAndLogOnce) {
   engine::setLogSink({});
   engine::setLogToStderr(true);
   EXPECT_EQ(lines.size(), 1u);
-  SettingsStore::setCurrent(&store_);
-  EXPECT_TRUE(store_.allRecords().empty());
+  app_->services().add(std::move(kept));
+  EXPECT_TRUE(store_->allRecords().empty());
 }
 
 TEST(RecordsConstants, PricesAndNamesAreTheGamesValues) {

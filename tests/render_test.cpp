@@ -27,6 +27,8 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include <glm/gtc/matrix_transform.hpp>
@@ -140,6 +142,103 @@ TEST_F(RenderMaterial, CloneOfAnObjectWithItsOwnCopyGetsASeparateCopy) {
 
   GameObject* plain = app.instantiate(b);
   EXPECT_EQ(plain->getComponent<engine::MeshRenderer>()->sharedMaterial(), shared) << "a shared material stays shared";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Copies: a pooled clone keeps every editor value and starts its own runtime state
+
+TEST(RenderCopies, ClonesTakeEveryEditorValueAndStartTheirOwnState) {
+  engine::setLogToStderr(false);
+  App app;
+  // Every value differs from its default, so a value a copy left behind shows.
+  engine::ParticleSystemValues particles;
+  particles.duration = 2.5F;
+  particles.loop = false;
+  particles.playOnAwake = false;
+  particles.startLifetime = {0.2F, 0.7F};
+  particles.startSpeed = {1.0F, 3.0F};
+  particles.startSize = {0.1F, 0.2F};
+  particles.startColor = {0.1F, 0.2F, 0.3F, 0.4F};
+  particles.gravityModifier = 1.5F;
+  particles.drag = 0.25F;
+  particles.simulationSpace = engine::SimulationSpace::World;
+  particles.maxParticles = 17;
+  particles.stopAction = engine::StopAction::Disable;
+  particles.seed = 99;
+  particles.rateOverTime = 33.0F;
+  particles.bursts = {{0.0F, 4}};
+  particles.shape = engine::ParticleShape::Box;
+  particles.shapeRadius = 2.0F;
+  particles.shapeAngle = 40.0F;
+  particles.shapeBoxSize = {1.0F, 2.0F, 3.0F};
+  particles.colorOverLifetimeEnd = {1.0F, 0.0F, 0.0F, 0.0F};
+  particles.sizeOverLifetimeEnd = 0.5F;
+  engine::MaterialValues look;
+  look.name = "look";
+  look.shader = engine::Shader::Transparent;
+  look.color = {0.5F, 0.4F, 0.3F, 0.2F};
+  look.tintColor = {0.9F, 0.8F, 0.7F, 0.6F};
+  look.emission = {0.1F, 0.1F, 0.2F, 1.0F};
+  look.mainTexture = engine::Texture::create(4, 4);
+  look.mainTextureScale = {2.0F, 3.0F};
+  look.mainTextureOffset = {0.25F, 0.5F};
+  look.horizonColor = {0.3F, 0.3F, 0.3F, 1.0F};
+  look.skyExponent = 2.0F;
+
+  GameObject& original = app.createObject("Effect");
+  auto& ps = engine::addParticleSystem(original);
+  static_cast<engine::ParticleSystemValues&>(ps) = particles;
+  auto* pr = original.getComponent<engine::ParticleSystemRenderer>();
+  pr->sortingOrder = 5;
+  pr->renderMode = engine::ParticleRenderMode::Stretch;
+  pr->lengthScale = 3.0F;
+  pr->velocityScale = 0.5F;
+  auto& mesh = original.addComponent<engine::MeshRenderer>(engine::Mesh::box());
+  mesh.sortingOrder = 3;
+  static_cast<engine::MaterialValues&>(mesh.material()) = look;
+  auto& sprite = original.addComponent<engine::SpriteRenderer>();
+  sprite.sprite = engine::Sprite::create(engine::Texture::create(2, 2));
+  sprite.color = {0.2F, 0.3F, 0.4F, 0.5F};
+  sprite.flipX = sprite.flipY = true;
+  sprite.sortingOrder = -2;
+  ps.play();
+  app.runFrame(kFrame);
+  ASSERT_GT(ps.particleCount(), 0);
+
+  GameObject* copy = app.instantiate(original);
+  ASSERT_NE(copy, nullptr);
+  const auto* cps = copy->getComponent<engine::ParticleSystem>();
+  EXPECT_TRUE(static_cast<const engine::ParticleSystemValues&>(*cps) == particles);
+  EXPECT_EQ(cps->particleCount(), 0) << "a copy starts with no particles";
+  EXPECT_FALSE(cps->isPlaying()) << "and stopped, since it does not play on awake";
+  const auto* cpr = copy->getComponent<engine::ParticleSystemRenderer>();
+  EXPECT_TRUE(static_cast<const engine::RendererValues&>(*cpr) == static_cast<const engine::RendererValues&>(*pr));
+  EXPECT_EQ(cpr->renderMode, pr->renderMode);
+  EXPECT_EQ(cpr->lengthScale, pr->lengthScale);
+  EXPECT_EQ(cpr->velocityScale, pr->velocityScale);
+  const auto* cmesh = copy->getComponent<engine::MeshRenderer>();
+  EXPECT_EQ(cmesh->sortingOrder, 3);
+  EXPECT_EQ(cmesh->mesh, mesh.mesh);
+  ASSERT_TRUE(cmesh->hasOwnMaterial());
+  EXPECT_TRUE(static_cast<const engine::MaterialValues&>(*cmesh->sharedMaterial()) == look);
+  EXPECT_NE(cmesh->sharedMaterial()->id(), mesh.sharedMaterial()->id()) << "its own copy is a material of its own";
+  const auto* csprite = copy->getComponent<engine::SpriteRenderer>();
+  EXPECT_EQ(csprite->sprite, sprite.sprite);
+  EXPECT_EQ(csprite->color, sprite.color);
+  EXPECT_TRUE(csprite->flipX && csprite->flipY);
+  EXPECT_EQ(csprite->sortingOrder, -2);
+
+  // Materials: a copy is a new material with the same values; assigning keeps the id.
+  const engine::Material& source = *mesh.sharedMaterial();
+  const engine::Material copied(source);
+  EXPECT_TRUE(static_cast<const engine::MaterialValues&>(copied) == look);
+  EXPECT_NE(copied.id(), source.id());
+  engine::Material assigned;
+  const std::uint64_t id = assigned.id();
+  assigned = source;
+  EXPECT_TRUE(static_cast<const engine::MaterialValues&>(assigned) == look);
+  EXPECT_EQ(assigned.id(), id);
+  engine::setLogToStderr(true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -287,20 +386,21 @@ TEST(RenderCamera, ProjectsWithXToTheRightAndInvertsItsRays) {
 }
 
 TEST(RenderFog, FactorFollowsTheModeAndIsOneWithoutFog) {
-  auto app = std::make_unique<App>();  // starts from the default settings
-  EXPECT_EQ(engine::RenderSettings::fogFactor(1000.0F), 1.0F);
-  engine::RenderSettings::fog = true;
-  engine::RenderSettings::fogStartDistance = 10.0F;
-  engine::RenderSettings::fogEndDistance = 110.0F;
-  EXPECT_EQ(engine::RenderSettings::fogFactor(5.0F), 1.0F);
-  EXPECT_NEAR(engine::RenderSettings::fogFactor(60.0F), 0.5F, 1e-6F);
-  EXPECT_EQ(engine::RenderSettings::fogFactor(200.0F), 0.0F);
-  engine::RenderSettings::fogMode = engine::FogMode::Exponential;
-  engine::RenderSettings::fogDensity = 0.02F;
-  EXPECT_NEAR(engine::RenderSettings::fogFactor(50.0F), std::exp(-1.0F), 1e-6F);
+  auto app = std::make_unique<App>();
+  engine::RenderSettings& look = engine::RenderWorld::of(*app).settings();  // starts from the defaults
+  EXPECT_EQ(look.fogFactor(1000.0F), 1.0F);
+  look.fog = true;
+  look.fogStartDistance = 10.0F;
+  look.fogEndDistance = 110.0F;
+  EXPECT_EQ(look.fogFactor(5.0F), 1.0F);
+  EXPECT_NEAR(look.fogFactor(60.0F), 0.5F, 1e-6F);
+  EXPECT_EQ(look.fogFactor(200.0F), 0.0F);
+  look.fogMode = engine::FogMode::Exponential;
+  look.fogDensity = 0.02F;
+  EXPECT_NEAR(look.fogFactor(50.0F), std::exp(-1.0F), 1e-6F);
   app.reset();
   App next;
-  EXPECT_FALSE(engine::RenderSettings::fog) << "a new app starts from the defaults";
+  EXPECT_FALSE(engine::RenderWorld::of(next).settings().fog) << "a new app starts from the defaults";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -409,10 +509,11 @@ TEST(RenderGl, SandboxShowsItsSkyBothCoinsApartAndItsLabelText) {
   ASSERT_NE(cam, nullptr);
 
   // Sky: the theme's sky material, as seen along that pixel's ray.
-  ASSERT_NE(engine::RenderSettings::skybox, nullptr);
+  const engine::RenderSettings& look = s.app->system<engine::RenderWorld>()->settings();
+  ASSERT_NE(look.skybox, nullptr);
   for (const glm::ivec2 p : {glm::ivec2(1100, 714), glm::ivec2(700, 640), glm::ivec2(30, 560)}) {
     const engine::Ray ray = cam->screenPointToRay(glm::vec2(p) + 0.5F, s.screen());
-    const glm::ivec3 want(glm::round(glm::vec3(engine::skyColorFor(*engine::RenderSettings::skybox, ray.direction)) * 255.0F));
+    const glm::ivec3 want(glm::round(glm::vec3(engine::skyColorFor(*look.skybox, ray.direction)) * 255.0F));
     const glm::ivec3 got = pic.at(p.x, p.y);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], 3) << "sky at " << p.x << "," << p.y << " channel " << k;
   }
@@ -580,14 +681,6 @@ TEST_F(RenderWindow, ScreenshotOptionWritesThatFrameAsPng) {
   const Outcome bad = run("SDL_VIDEODRIVER=offscreen", "--scene Sandbox --frames 2 --unpaced --screenshot 1:" + (dir_ / "no/such/dir.png").string());
   EXPECT_EQ(bad.status, 0) << "a picture that cannot be written does not end the run";
   EXPECT_NE(bad.err.find("screenshot of frame 1 failed"), std::string::npos) << bad.err;
-}
-
-TEST_F(RenderWindow, WithoutADisplayTheRunGoesHeadlessWithOneLineAndASummary) {
-  const Outcome o = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--scene Sandbox --frames 5 --unpaced");
-  ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_NE(o.err.find("no display"), std::string::npos) << o.err;
-  EXPECT_NE(o.err.find("headless autopilot demo"), std::string::npos) << o.err;
-  EXPECT_NE(o.out.find("ran 5 frames"), std::string::npos) << o.out;
 }
 
 }  // namespace

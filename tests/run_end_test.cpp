@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/ui/animator.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
+#include "game/menus/loading_screen.h"
 #include "game/menus/ui_manager.h"
 #include "game/player/jump_script.h"
 #include "game/run_interface/high_score_script.h"
@@ -23,6 +25,7 @@
 #include "game/scenes/plain_tile.h"
 #include "game/services/orvik_memory_handler.h"
 #include "game/track/object_pool.h"
+#include "game/track/tile_anatomy.h"
 #include "game/track/tile_components.h"
 #include "game_test_support.h"
 #include "platform/network.h"
@@ -63,17 +66,21 @@ class RunEnd : public ::testing::Test {
   FakeRewardedVideo& addVideo() { return game.app().createObject("RewardedVideo").addComponent<FakeRewardedVideo>(); }
 
   // A real hit: a plain cube of a pooled tile, in the runner's lane just ahead of it.
-  void hitCube() {
+  // `eachFrame` runs before every frame until the hit is found.
+  void hitCube(const std::function<void()>& eachFrame = {}) {
     GameObject* tile = ObjectPoolManager::Spawn(PoolType::Box_0, {0.0F, 0.0F, 2.5F - game::scenes::kCubeZ[0]});
     ASSERT_NE(tile, nullptr);
-    tile->child(2)->setActive(false);
-    for (int k = 0; k < 5; ++k) tile->child(static_cast<std::size_t>(3 + k))->setActive(k == 0);
-    GameObject& cube = *tile->child(3);
+    game::coinOf(*tile)->setActive(false);
+    for (int k = 0; k < game::kCubeCount; ++k) game::cubeOf(*tile, k)->setActive(k == 0);
+    GameObject& cube = *game::cubeOf(*tile, 0);
     cube.getComponent<engine::MeshRenderer>()->setEnabled(true);
-    cube.child(0)->setActive(false);
-    cube.child(2)->setActive(false);
+    game::dropPartOf(cube)->setActive(false);
+    game::risePartOf(cube)->setActive(false);
     cube.transform().setLocalPosition({js->transform().position().x, 0.28F, game::scenes::kCubeZ[0]});
-    for (int f = 0; f < 30 && !js->isGameOver; ++f) game.frames(1);
+    for (int f = 0; f < 30 && !js->isGameOver; ++f) {
+      if (eachFrame) eachFrame();
+      game.frames(1);
+    }
     ASSERT_TRUE(js->isGameOver) << "the cube reached the runner";
   }
   // Frames until the named popup opens (trace), at most `limit`; the count, or -1.
@@ -164,6 +171,7 @@ TEST_P(Points, OnePointAFrameFiveInAPowerModeNoneUnderAPopupOrAfterTheEnd) {
   EXPECT_EQ(ScoreScript::score - before, 10 * c.perFrame);
 }
 
+void PrintTo(const PointsCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(Table, Points,
                          ::testing::Values(PointsCase{"Running", nullptr, nullptr, 1},
                                            PointsCase{"Wing", &JumpScript::wingPowerBool, nullptr, 5},
@@ -188,11 +196,12 @@ TEST_P(HighScore, TheRecordAndTheCelebrationFollowTheFinalScore) {
   constexpr int kFinal = 300;
   OrvikMemoryHandler::SetHighScore(kFinal + c.oldHigh);
   OrvikMemoryHandler::SetTotalCoins(10);
-  ScoreScript::score = kFinal + 1;  // the next frame's point comes before the hit is found
   js->coin = 3;
-  hitCube();
+  // Held at kFinal + 1 until the hit: the frame that finds it adds no point, so the final score
+  // (the last one shown) is kFinal whatever the frame the hit comes in.
+  hitCube([] { ScoreScript::score = kFinal + 1; });
   const int final = ScoreScript::score - 1;
-  OrvikMemoryHandler::SetHighScore(final + c.oldHigh);  // the hit took a few frames: align
+  ASSERT_EQ(final, kFinal);
   ASSERT_GE(framesUntil("gameover", 60), 0);
   game.frames(2);
   EXPECT_EQ(OrvikMemoryHandler::GetHighScore(), final + c.recordAfter);
@@ -208,10 +217,12 @@ TEST_P(HighScore, TheRecordAndTheCelebrationFollowTheFinalScore) {
   game.frames(120);
   EXPECT_EQ(OrvikMemoryHandler::GetTotalCoins(), 13);
   EXPECT_EQ(party->played(), c.celebrates) << "at most once";
+  EXPECT_EQ(count("\"ev\":\"newbest\""), c.celebrates ? 1u : 0u);
 }
 
+void PrintTo(const HighScoreCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(Table, HighScore,
-                         ::testing::Values(HighScoreCase{"Above", -5, 0, true}, HighScoreCase{"Equal", 0, 0, true},
+                         ::testing::Values(HighScoreCase{"Above", -5, 0, true}, HighScoreCase{"Equal", 0, 0, false},
                                            HighScoreCase{"Below", 1, 1, false}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
@@ -442,28 +453,19 @@ TEST_F(RunEnd, PauseAndResumeByKeyAndButton) {
 // ---------------------------------------------------------------------------------------------
 // Leaving
 
-TEST_F(RunEnd, LeavingWithoutAMenuSceneIsRefusedAndTheRunGoesOn) {
+TEST_F(RunEnd, LeavingTearsTheRunDownAndOpensTheMainMenuWithTheTargetPassedOn) {
   hitCube();
   ASSERT_GE(framesUntil("gameover", 60), 0);
   const std::size_t stops = count("StopIngameMusic");
+  UIManager::instance->doublePressInt = 1;
   game.app().click("MenuButton");
+  EXPECT_TRUE(ObjectPoolManager::Instance().objectsPool.empty()) << "the pools are forgotten before the scene goes";
+  EXPECT_EQ(count("StopIngameMusic"), stops + 1);
+  EXPECT_EQ(UIManager::instance->doublePressInt, 0);
+  EXPECT_EQ(LoadingScreen::loadSceneName, PopUPScript::kMenuSceneName);
   game.frames(2);
-  EXPECT_TRUE(logged("LoadLevel: no scene \"StartUpLoading\""));
-  EXPECT_EQ(game.app().activeSceneName(), "Game2");
-  EXPECT_EQ(ObjectPoolManager::Instance().objectsPool.size(), static_cast<std::size_t>(kPoolTypeCount))
-      << "the pools are kept";
-  EXPECT_EQ(count("StopIngameMusic"), stops);
-  EXPECT_EQ(count("\"ev\":\"scene\""), 1u);
-
-  // Restart still works.
-  game.app().click("RestartButton");
-  game.frames(2);
-  EXPECT_EQ(count("\"ev\":\"scene\",\"name\":\"Game2\""), 2u);
-  EXPECT_FALSE(JumpScript::Instance()->isGameOver);
-  EXPECT_TRUE(PopUPScript::showSaveMeBool);
-  EXPECT_FALSE(UIManager::instance->isGameOver);
-  EXPECT_LT(ScoreScript::score, 5);
-  EXPECT_GT(count("\"ev\":\"tile\""), 5u) << "the new run lays its tiles from new pools";
+  EXPECT_EQ(game.app().activeSceneName(), "StartUpLoading");
+  EXPECT_TRUE(UIManager::instance->rewardVideoClose);
 }
 
 TEST_F(RunEnd, RestartFromThePausePopupRunsAgainAtFullSpeed) {

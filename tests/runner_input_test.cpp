@@ -79,6 +79,7 @@ TEST_P(Sectors, ClassifyByDotProducts) {
   EXPECT_EQ(answer(), c.eight) << c.degrees << " degrees, eight directions";
 }
 
+void PrintTo(const SectorCase& c, std::ostream* os) { *os << c.degrees << " degrees"; }
 INSTANTIATE_TEST_SUITE_P(Angles, Sectors,
                          ::testing::Values(SectorCase{0, Swipe::Right, Swipe::Right}, SectorCase{29, Swipe::Right, Swipe::UpRight},
                                            SectorCase{31, Swipe::Up, Swipe::UpRight}, SectorCase{45, Swipe::Up, Swipe::UpRight},

@@ -123,6 +123,7 @@ TEST_P(FallCounter, GrowsOnlyWithoutAPendingOfferAndUpTo3) {
   EXPECT_EQ(OrvikMemoryHandler::GetGameOverCounter(), c.after);
 }
 
+void PrintTo(const CounterCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(Cases, FallCounter,
                          ::testing::Values(CounterCase{"OfferPending", true, 0, 0}, CounterCase{"NoOffer", false, 2, 3},
                                            CounterCase{"AtTheBound", false, 3, 3}),

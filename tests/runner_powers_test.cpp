@@ -2,6 +2,8 @@
 // blink's length at two frame rates, and the wing flight.
 #include <gtest/gtest.h>
 
+#include <glm/glm.hpp>
+
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/renderer.h"
@@ -130,6 +132,7 @@ TEST_P(BlinkLength, FollowsTheFrameRate) {
 
 // 0.6 s of frame durations in cycles of two 0.05 s waits: 36 cycles of 0.1 s at 60 frames a
 // second; at 30 a wait spans two frames, so 18 cycles of 0.133 s.
+void PrintTo(const BlinkCase& c, std::ostream* os) { *os << c.fps << " fps"; }
 INSTANTIATE_TEST_SUITE_P(Rates, BlinkLength, ::testing::Values(BlinkCase{60.0, 3.7F}, BlinkCase{30.0, 2.5F}),
                          [](const auto& tc) { return std::to_string(static_cast<int>(tc.param.fps)) + "fps"; });
 
@@ -167,9 +170,32 @@ TEST_F(Powers, AWingIconReachedDuringABoostStaysInPlace) {
   start();
   js->doubleTapBool = true;
   GameObject& icon = game.app().createObject("Wing-Icon");
+  icon.setTag("PickUp");  // as on the tiles: it meets the player on the pick-ups' layer
+  icon.addComponent<engine::MeshRenderer>(engine::Mesh::box());
   js->onTriggerEnter(icon.addComponent<engine::SphereCollider>());
   EXPECT_FALSE(js->wingPowerBool);
   EXPECT_TRUE(icon.activeSelf());
+  EXPECT_EQ(js->coin, 0) << "the wing is not a coin";
+  EXPECT_EQ(game.lines("OnYellowcoincollision").size(), 0u);
+}
+
+// The boost's pull takes the first coin within 40 units; the wing icon, though tagged as a
+// pick-up and found first, stays where it is.
+TEST(CoinPull, TakesCoinsOnlyAndLeavesTheWingInPlace) {
+  test::GameApp game;
+  engine::App& app = game.app();
+  app.createObject("Player").setTag("Player");
+  GameObject& wing = app.createObject("Wing-Icon");
+  wing.setTag("PickUp");
+  wing.transform().setPosition({0.0F, 1.2F, 10.0F});
+  GameObject& coin = app.createObject("Coin");
+  coin.setTag("PickUp");
+  coin.transform().setPosition({2.0F, 1.0F, 20.0F});
+  app.createObject("CoinMagnet").addComponent<coinLerpWingPowerUpScript>();
+  game.frames(3);
+  EXPECT_EQ(wing.transform().position(), glm::vec3(0.0F, 1.2F, 10.0F));
+  EXPECT_LT(glm::length(coin.transform().position()), glm::length(glm::vec3(2.0F, 1.0F, 20.0F)) - 5.0F)
+      << "pulled at 202 units a second";
 }
 
 }  // namespace

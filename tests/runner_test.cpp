@@ -94,6 +94,7 @@ TEST_P(RunnerRefuses, WithOneLineAndNonZeroStatus) {
   EXPECT_EQ(lineCount(o.err.substr(o.err.find("laneshift: "))), 1) << o.err;
 }
 
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunnerRefuses,
     ::testing::Values(

@@ -19,12 +19,14 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/app.h"
 #include "engine/log.h"
 
 namespace {
@@ -916,17 +918,19 @@ TEST(SettingsStore, FallsBackToMemoryWhenNoFileCanBeMade) {
   EXPECT_EQ(readBytes(dir.path() / "blocker"), "a file where a folder should be");
 }
 
-// --- the process-wide store and the write observer ---------------------------------------------
+// --- the app's store and the write observer ---------------------------------------------------
 
-TEST(SettingsStore, CurrentFollowsTheStoreObjectAndNeverDangles) {
-  SettingsStore first = SettingsStore::inMemory();
-  SettingsStore::setCurrent(&first);
+TEST(SettingsStore, CurrentIsTheRunningAppsStoreAndGoesWithIt) {
+  EXPECT_EQ(SettingsStore::current(), nullptr);
   {
-    SettingsStore moved = std::move(first);
-    EXPECT_EQ(SettingsStore::current(), &moved);
-    moved.setInt("k", 1);
-    EXPECT_EQ(SettingsStore::current()->getInt("k"), 1);
+    engine::App app;
+    EXPECT_EQ(SettingsStore::current(), nullptr) << "an app that has no store";
+    SettingsStore first = SettingsStore::inMemory();
+    first.setInt("k", 1);
+    SettingsStore& owned = app.services().add(std::make_unique<SettingsStore>(std::move(first)));
     EXPECT_FALSE(first.isValid());
+    EXPECT_EQ(SettingsStore::current(), &owned);
+    EXPECT_EQ(SettingsStore::current()->getInt("k"), 1);
   }
   EXPECT_EQ(SettingsStore::current(), nullptr);
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/render/render_settings.h"
+#include "engine/render/render_world.h"
 
 #include "engine/render/renderer.h"
 #include "game/player/jump_script.h"
@@ -13,6 +13,7 @@
 #include "game/scenes/run_trace.h"
 #include "game/services/orvik_memory_handler.h"
 #include "game/track/object_pool.h"
+#include "game/track/tile_anatomy.h"
 #include "game/track/tile_components.h"
 #include "game/track/tile_manager.h"
 #include "game_test_support.h"
@@ -103,7 +104,7 @@ TEST_F(Chain, EveryEighthLaidTileHasABlueCoinUnlessTheWingFlies) {
     EXPECT_EQ(textAfter(tiles[i], "coin"), blue ? "blue" : "yellow") << "tile " << i + 1;
   }
   // The coin's material follows the trace: blue is 1988B5, yellow 927B02.
-  engine::GameObject* coin = tm->currentTile->child(2);
+  engine::GameObject* coin = game::coinOf(*tm->currentTile);
   EXPECT_EQ(coin->getComponent<engine::MeshRenderer>()->material().color, TileManager::HexToColor("1988B5FF"));
 }
 
@@ -216,8 +217,9 @@ TEST(Themes, EachRunPicksOneOfThreeAndAppliesSkyAndFog) {
     ASSERT_NE(tm, nullptr);
     seen.insert(tm->randTexture);
     const auto theme = static_cast<std::size_t>(tm->randTexture);
-    EXPECT_EQ(engine::RenderSettings::skybox, tm->skyMaterial[theme]);
-    EXPECT_EQ(engine::RenderSettings::fogColor, TileManager::HexToColor(tm->FogColor[theme]));
+    const engine::RenderSettings& look = engine::RenderWorld::of(engine::App::current()).settings();
+    EXPECT_EQ(look.skybox, tm->skyMaterial[theme]);
+    EXPECT_EQ(look.fogColor, TileManager::HexToColor(tm->FogColor[theme]));
     const engine::GameObject* tile = tm->currentTile.get();
     EXPECT_EQ(tile->getComponent<engine::MeshRenderer>()->sharedMaterial()->mainTexture, tm->texture[theme]);
   }

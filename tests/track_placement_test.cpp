@@ -5,6 +5,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/renderer.h"
 #include "game/track/object_pool.h"
+#include "game/track/tile_anatomy.h"
 #include "game/track/tile_manager.h"
 #include "game_test_support.h"
 
@@ -37,13 +38,13 @@ class Placement : public ::testing::Test {
     tm->SpwanCubes();
     return *tile;
   }
-  static GameObject& cube(GameObject& tile, int i) { return *tile.child(static_cast<std::size_t>(3 + i)); }
+  static GameObject& cube(GameObject& tile, int i) { return *game::cubeOf(tile, i); }
   static float x(GameObject& o) { return o.transform().position().x; }
   static int lane(GameObject& o) { return x(o) < -1 ? 0 : (x(o) > 1 ? 2 : 1); }
   static std::string look(GameObject& c) {
     const bool renderer = c.getComponent<engine::MeshRenderer>()->enabled();
-    const bool drop = c.child(0)->activeSelf();
-    const bool rise = c.child(2)->activeSelf();
+    const bool drop = game::dropPartOf(c)->activeSelf();
+    const bool rise = game::risePartOf(c)->activeSelf();
     if (renderer && !drop && !rise) return "plain";
     if (!renderer && !drop && rise) return "rise";
     if (!renderer && drop && !rise) return "fall";
@@ -58,11 +59,11 @@ TEST_F(Placement, LaneRulesHoldOverManyTiles) {
   int cube4Right = 0;
   for (int i = 0; i < 600; ++i) {
     GameObject& t = furnish(0, true);
-    EXPECT_NE(x(cube(t, 1)), -2.0F) << "the cube at child 4 never stands in the left lane";
+    EXPECT_NE(x(cube(t, 1)), -2.0F) << "the second cube never stands in the left lane";
     if (x(cube(t, 1)) == 2.0F) ++cube4Right;
-    EXPECT_NE(lane(cube(t, 3)), lane(*t.child(2))) << "the cube at child 6 keeps off the coin's lane";
+    EXPECT_NE(lane(cube(t, 3)), lane(*game::coinOf(t))) << "the fourth cube keeps off the coin's lane";
     if (previousCube5 >= 0) {
-      EXPECT_NE(lane(cube(t, 0)), previousCube5) << "child 3 avoids the last child 5's lane";
+      EXPECT_NE(lane(cube(t, 0)), previousCube5) << "the first cube avoids the lane of the last tile's third";
     }
     previousCube5 = lane(cube(t, 2));
     ObjectPoolManager::Destroy(PoolType::Box_0, &t);
@@ -70,8 +71,8 @@ TEST_F(Placement, LaneRulesHoldOverManyTiles) {
   EXPECT_NEAR(cube4Right, 400, 60) << "x = +2 with chance 2/3";
 }
 
-TEST_F(Placement, TheFirstPlainTileOfARunKeepsChild3OutOfLaneZero) {
-  // The lane memory starts at 0, so the first tile's child 3 is never in the left lane.
+TEST_F(Placement, TheFirstPlainTileOfARunKeepsItsFirstCubeOutOfLaneZero) {
+  // The lane memory starts at 0, so the first tile's first cube is never in the left lane.
   for (std::uint64_t seed = 1; seed <= 40; ++seed) {
     test::GameApp fresh(seed);
     fresh.load("Game2");
@@ -122,6 +123,7 @@ TEST_P(Looks, FollowTheStageAndSetHeightAndBody) {
   }
 }
 
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(
     Cases, Looks,
     ::testing::Values(LookCase{"Stage0Plain", 0, -1, "plain", 0.28F, true},
@@ -143,7 +145,7 @@ TEST_F(Placement, BeforeAStageBeginsTheCubesHideAndRestKinematic) {
       EXPECT_FLOAT_EQ(cube(t, i).transform().position().y, 0.28F);
       EXPECT_TRUE(cube(t, i).getComponent<engine::Rigidbody>()->isKinematic());
     }
-    EXPECT_TRUE(t.child(2)->activeSelf()) << "the coin shows on every tile";
+    EXPECT_TRUE(game::coinOf(t)->activeSelf()) << "the coin shows on every tile";
   }
 }
 

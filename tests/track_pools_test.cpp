@@ -11,7 +11,6 @@ using engine::GameObject;
 class Pools : public ::testing::Test {
  protected:
   void SetUp() override {
-    ObjectPoolManager::resetStatics();
     tmpl = &app.createAsset("Tile_7");
     app.instantiate(app.createAsset("child"), tmpl);
   }

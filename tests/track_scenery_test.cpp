@@ -107,6 +107,7 @@ TEST_P(GlowModes, ShowAndSolidity) {
   EXPECT_EQ(box->enabled(), c.solid);
 }
 
+void PrintTo(const GlowCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(Cases, GlowModes,
                          ::testing::Values(GlowCase{"NoPowerInvisibleAndOpen", 30, false, false, false, false, false},
                                            GlowCase{"BlinkInvisibleButSolid", 30, false, false, true, false, true},

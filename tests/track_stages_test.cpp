@@ -1,6 +1,8 @@
 // The stage machine: the kind of each laid tile in every stage, the stage ends and the thunder.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/services/audio_manager.h"
 #include "game/services/orvik_memory_handler.h"
 #include "game/track/tile_manager.h"
@@ -52,6 +54,7 @@ TEST_P(StageSequences, LayTheirPattern) {
   EXPECT_EQ(tm.stages, c.stage) << "n stays below L + 1, so the stage goes on";
 }
 
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(Cases, StageSequences,
                          ::testing::Values(SequenceCase{"MinusTwoPlainOnly", -2, 1, "PP"},
                                            SequenceCase{"MinusOneTwoVariantsThenPlain", -1, 2, "VVPVVP"},
@@ -62,6 +65,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, StageSequences,
                                            SequenceCase{"EightPlainAndVariantInTurn", 8, 1, "PVPVPV"},
                                            SequenceCase{"NineThreePlainThenVariant", 9, 1, "PPPVPPPV"}),
                          [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(Stages, TilesLeftInStageCountsDownToTheLayingThatEndsIt) {
+  // Counted as the tile trigger counts: level by level, n up every levelChangeCount tiles.
+  for (const int stage : {1, 5, 9}) {
+    SCOPED_TRACE("stage " + std::to_string(stage));
+    enter(stage);
+    tm.level = 0;
+    int laid = 0;
+    for (int left = tm.tilesLeftInStage(); tm.stages == stage && laid < 100; ++laid) {
+      tm.LoadStages();
+      if (tm.stages != stage) {
+        EXPECT_EQ(left, 0) << "the stage ended with tiles still to lay";
+        break;
+      }
+      ASSERT_GT(left, 0) << "no tiles were left, yet the stage goes on";
+      if (++tm.level == tm.levelChangeCount) {
+        tm.level = 0;
+        tm.noOfTileGapPlane += 1;
+      }
+      EXPECT_EQ(tm.tilesLeftInStage(), left - 1);
+      left = tm.tilesLeftInStage();
+    }
+    EXPECT_EQ(laid, tm.levelChangeCount * tm.levelChangeCount) << "n runs 1 to L, L tiles each";
+  }
+}
 
 TEST_F(Stages, PatternOMarksTheTileThatCompletesARun) {
   enter(4, 2);
@@ -134,9 +162,38 @@ TEST_P(StageMinusTwoEnd, ComesAfterLOrTwiceLTiles) {
   EXPECT_EQ(kinds(1), "V") << "the next tile follows stage -1's pattern";
 }
 
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(Cases, StageMinusTwoEnd,
                          ::testing::Values(EndCase{"MovesKnown", "NO", 3, false}, EndCase{"NewPlayer", "", 6, true},
                                            EndCase{"AnyOtherValue", "YES", 6, true}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+struct LateCase {
+  const char* name;
+  int movesDoneAfter;  // tiles of the stage laid before the three records read "NO"
+  int tilesToEnd;
+};
+
+class StageMinusTwoLateMoves : public Stages, public ::testing::WithParamInterface<LateCase> {};
+
+// The moves completed during the stage shorten it to L tiles; completed only after L tiles,
+// they end it at the next tile instead of never.
+TEST_P(StageMinusTwoLateMoves, EndsAtLOrAtTheNextTile) {
+  const LateCase& c = GetParam();
+  enter(-2);
+  kinds(c.movesDoneAfter);
+  OrvikMemoryHandler::SetRightArrowTut("NO");
+  OrvikMemoryHandler::SetLeftArrowTut("NO");
+  OrvikMemoryHandler::SetDownArrowTut("NO");
+  kinds(c.tilesToEnd - c.movesDoneAfter - 1);
+  EXPECT_EQ(tm.stages, -2);
+  kinds(1);
+  EXPECT_EQ(tm.stages, -1);
+  EXPECT_EQ(game.lines("\"ev\":\"stage\",\"stage\":-1").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StageMinusTwoLateMoves,
+                         ::testing::Values(LateCase{"BeforeL", 1, 3}, LateCase{"AtL", 3, 4}, LateCase{"AfterL", 4, 5}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(Stages, AStageEndsWhenNReachesLPlusOneAndStageTenRepeats) {

@@ -12,13 +12,13 @@
 
 #include "engine/app.h"
 #include "engine/log.h"
-#include "engine/render/render_world.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_builder.h"
+#include "engine/ui/ui_system.h"
 
 namespace ui_test {
 namespace {
@@ -333,6 +333,53 @@ TEST_F(UiAnimator, AnUnknownTriggerIsLoggedOnceAndChangesNothing) {
   engine::setLogSink({});
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("shootUp") != std::string::npos; }), 1);
   EXPECT_EQ(a.currentStateName(), "Idle");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Copies: a pooled clone keeps every editor value and starts its own runtime state
+
+TEST(UiCopies, ClonesTakeEveryEditorValueAndStartTheirOwnState) {
+  engine::setLogToStderr(false);
+  App app;
+  engine::Canvas& canvas = engine::makeCanvas(app);
+  // Every value differs from its default, so a value a copy left behind shows.
+  engine::RectTransformValues rect;
+  rect.anchorMin = {0.1F, 0.2F};
+  rect.anchorMax = {0.8F, 0.9F};
+  rect.pivot = {0.25F, 0.75F};
+  rect.anchoredPosition = {12.0F, -7.0F};
+  rect.sizeDelta = {-30.0F, 44.0F};
+  auto controller = std::make_shared<engine::AnimatorController>();
+  controller->addState("Idle");
+  controller->addState("Show", scaleClip("Show", 0.5F, false));
+  controller->addTransition("*", "Show", {"Show"});
+  engine::AnimatorValues animation;
+  animation.controller = controller;
+  animation.speed = 0.5F;
+
+  GameObject& original = engine::addUiRect(app, canvas.gameObject(), "Panel", {0.5F, 0.5F}, {0, 0}, {10, 10});
+  auto* rt = original.getComponent<engine::RectTransform>();
+  static_cast<engine::RectTransformValues&>(*rt) = rect;
+  auto& animator = original.addComponent<engine::Animator>();
+  static_cast<engine::AnimatorValues&>(animator) = animation;
+  app.runFrame(kFrame);
+  animator.setTrigger("Show");
+  app.runFrame(kFrame);
+  ASSERT_TRUE(animator.isInState("Show"));
+  // A move through the transform is pending for the original's next layout; a copy has nothing pending.
+  original.transform().setLocalPosition(original.transform().localPosition() + glm::vec3(5.0F, 0.0F, 0.0F));
+
+  GameObject* copy = app.instantiate(original, &canvas.gameObject());
+  ASSERT_NE(copy, nullptr);
+  auto* crt = copy->getComponent<engine::RectTransform>();
+  EXPECT_TRUE(static_cast<const engine::RectTransformValues&>(*crt) == rect);
+  const auto* canimator = copy->getComponent<engine::Animator>();
+  EXPECT_TRUE(static_cast<const engine::AnimatorValues&>(*canimator) == animation);
+  EXPECT_EQ(canimator->currentStateName(), "") << "a copy starts before its first update";
+  canvas.layout();
+  EXPECT_EQ(crt->anchoredPosition, rect.anchoredPosition) << "the copy takes no move its original made";
+  EXPECT_EQ(rt->anchoredPosition, rect.anchoredPosition + glm::vec2(5.0F, 0.0F));
+  engine::setLogToStderr(true);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -20,14 +20,16 @@
 #include "engine/physics/collider.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
-#include "game/scenes/layers.h"
 #include "game/scenes/tile_kit.h"
+#include "game/track/scenery.h"
+#include "game/services/layers.h"
+#include "game/track/tile_anatomy.h"
 #include "game/track/tile_components.h"
 #include "physics_scene.h"
 
 namespace {
 
-using game::scenes::kLaneX;
+using game::laneX;
 using game::scenes::kVariantCount;
 using game::scenes::VariantLayout;
 using game::scenes::VariantPiece;
@@ -188,7 +190,7 @@ Outcome simulate(const Course& course, const Pace& pace, int node, int lane, Mov
     return out;
   }
   float z = pace.z(node);
-  float x = kLaneX[lane];
+  float x = laneX(lane);
   const auto start = course.support(x, z);
   if (!start) {
     out.death = "no floor to start from";
@@ -213,7 +215,7 @@ Outcome simulate(const Course& course, const Pace& pace, int node, int lane, Mov
     if (const auto s = course.support(x, z); s && y <= s->top + s->rest) {
       if (s->top - bottomBefore > kClimb) {
         out.death = "ran into a raised face";
-      } else if (airborne && std::abs(x - kLaneX[target]) > kDrift) {
+      } else if (airborne && std::abs(x - laneX(target)) > kDrift) {
         out.death = "landed between lanes";
       } else {
         // Standing. A hop's sideways speed is not gone on landing: the impact takes part of it
@@ -225,8 +227,8 @@ Outcome simulate(const Course& course, const Pace& pace, int node, int lane, Mov
         y = s->top + s->rest;
         vy = 0.0F;
         settled = vx == 0.0F;
-        if (settled && std::abs(x - kLaneX[target]) > kDrift) out.death = "came to rest between lanes";
-        if (settled) x = kLaneX[target];
+        if (settled && std::abs(x - laneX(target)) > kDrift) out.death = "came to rest between lanes";
+        if (settled) x = laneX(target);
       }
     } else {
       airborne = true;  // off an edge: nothing can be started until it lands
@@ -445,7 +447,7 @@ TEST(VariantLayouts, StayWithinTheTileAndStartAndEndOnPlainFloor) {
     const Course course(layout);
     for (float z = -24.0F; z <= 24.0F; z += 0.25F) {
       if (z > -16.0F && z < 20.0F) continue;
-      for (float x : kLaneX) {
+      for (float x : game::kLaneXs) {
         const auto s = course.support(x, z);
         ASSERT_TRUE(s) << "no floor at x=" << x << " z=" << z;
         EXPECT_NEAR(s->top, 0.0F, 1e-4F) << "x=" << x << " z=" << z;
@@ -535,14 +537,25 @@ TEST_F(VariantTiles, EachTemplateHasTheTileAnatomy) {
     }
     EXPECT_EQ(onTrack, 1);
 
-    // Child 2: the coin slot.
+    // The coin slot, then the pieces.
     ASSERT_GE(tile.childCount(), 3u);
-    GameObject& coin = *tile.child(2);
+    GameObject& coin = *game::coinOf(tile);
     EXPECT_EQ(coin.tag(), "PickUp");
     ASSERT_NE(coin.getComponent<engine::SphereCollider>(), nullptr);
     EXPECT_TRUE(coin.getComponent<engine::SphereCollider>()->isTrigger());
     EXPECT_EQ(coin.transform().localPosition(), layout.coin);
-    EXPECT_EQ(tile.childCount(), 3u + layout.pieces.size());
+    const std::vector<VariantPiece>& glows = game::scenes::variantGlows(kind);
+    EXPECT_EQ(tile.childCount(), game::kFirstPieceSlot + layout.pieces.size() + glows.size());
+    // After the pieces, the glow surfaces: floors ("Box") that start open.
+    for (std::size_t i = 0; i < glows.size(); ++i) {
+      const GameObject& glow = *game::pieceOf(tile, layout.pieces.size() + i);
+      EXPECT_EQ(glow.tag(), "Box") << glow.name();
+      EXPECT_NE(glow.getComponent<PatternGlowScript>(), nullptr) << glow.name();
+      const auto* box = glow.getComponent<engine::BoxCollider>();
+      ASSERT_NE(box, nullptr) << glow.name();
+      EXPECT_FALSE(box->enabled()) << glow.name();
+      EXPECT_EQ(glow.transform().localPosition(), glows[i].centre) << glow.name();
+    }
     // Everything drawn stays on the tile: 48 long, no wider than its rails.
     std::vector<engine::MeshRenderer*> drawn;
     tile.getComponentsInChildren(drawn, true);
@@ -560,7 +573,7 @@ TEST_F(VariantTiles, EachTemplateHasTheTileAnatomy) {
     }
     // Floors are "Box" (the ground check), blocks "Hurdle_cube" (a touch ends the run).
     for (std::size_t i = 0; i < layout.pieces.size(); ++i) {
-      const GameObject& piece = *tile.child(3 + i);
+      const GameObject& piece = *game::pieceOf(tile, i);
       const PieceKind k = layout.pieces[i].kind;
       if (k == PieceKind::Floor) {
         EXPECT_EQ(piece.tag(), "Box") << piece.name();
@@ -631,7 +644,7 @@ TEST_F(VariantTiles, TheSearchsPlanCrossesTheBuiltTileOnThePhysicsLayer) {
           before.addComponent<Slider>(glm::vec3(0.0F, 0.0F, -speed));
           GameObject& after = this->tile("After", {0.0F, 0.0F, 72.0F + lead}, Motion::Static);
           after.addComponent<Slider>(glm::vec3(0.0F, 0.0F, -speed));
-          GameObject& runner = makeRunner(app, {kLaneX[lane], 0.6F, 0.0F});
+          GameObject& runner = makeRunner(app, {laneX(lane), 0.6F, 0.0F});
           std::string touched;
           runner.addComponent<Recorder>().hook = [&](const std::string& what, GameObject& other) {
             if (what == "contact-enter" && other.compareTag("Hurdle_cube") && touched.empty()) touched = other.name();
@@ -658,7 +671,7 @@ TEST_F(VariantTiles, TheSearchsPlanCrossesTheBuiltTileOnThePhysicsLayer) {
           EXPECT_EQ(failure, "");
           EXPECT_EQ(next, presses.size()) << "presses left over";
           const glm::vec3 end = runner.transform().position();
-          EXPECT_NEAR(end.x, kLaneX[endLane], kDrift);
+          EXPECT_NEAR(end.x, laneX(endLane), kDrift);
           EXPECT_LT(end.y, kFallLimit);
           app.destroy(runner);
           app.destroy(tile);

@@ -90,7 +90,7 @@ std::string field(std::string_view s) {
   engine::setLogSink([out](std::string_view line) {
     if (line.starts_with("settings store")) sendAll(out, "L" + field(line));
   });
-  runner.store().setWriteObserver([out](const RecordWrite& w) {
+  runner.store()->setWriteObserver([out](const RecordWrite& w) {
     switch (w.op) {
       case RecordWrite::Op::SetInt: sendAll(out, "I" + field(w.key) + field(std::to_string(w.intValue))); break;
       case RecordWrite::Op::SetText: sendAll(out, "T" + field(w.key) + field(w.textValue)); break;

@@ -25,7 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/scenes/tile_kit.h"
+#include "game/track/tile_anatomy.h"
 #include "game/services/constants.h"
 
 namespace {
@@ -122,7 +122,7 @@ class Checker {
     const json& p = r.value("player", json::array());
     if (!p.is_array() || p.size() != 3 || !p[0].is_number()) return;
     const double x = p[0].get<double>();
-    auto offBy = [x](int i) { return std::abs(x - static_cast<double>(game::scenes::kLaneX[i])); };
+    auto offBy = [x](int i) { return std::abs(x - static_cast<double>(game::laneX(i))); };
     int nearest = 0;
     for (int i = 1; i < 3; ++i)
       if (offBy(i) < offBy(nearest)) nearest = i;

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
-#include <thread>
 
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_backend.h"
@@ -22,7 +21,12 @@
 #include "engine/log.h"
 #include "game/content/music.h"
 #include "game/game.h"
+#include "game/menus/character_selection.h"
+#include "game/menus/phrases.h"
+#include "platform/data_dir.h"
+#include "platform/localization.h"
 #include "platform/network.h"
+#include "platform/rewarded_video_provider.h"
 
 namespace app {
 namespace {
@@ -104,21 +108,45 @@ Runner::Runner() = default;
 Runner::~Runner() {
   finish();
   engine::setLogSink({});
-  // The app goes before the store: components may still write records while shutting down.
+  // The store goes with the app, after its components: they may still write records then.
   app_.reset();
+  store_ = nullptr;
 }
 
 bool Runner::setUp(const Options& options, std::string& error) {
   options_ = options;
   app_ = std::make_unique<engine::App>();
   engine::App& app = *app_;
-  game::registerGame(app);
+  game::registerGame(app, versionText());
+  app.addSystem(std::make_unique<platform::Localization>(platform::dataDir() / "locale"));
+
+  frameSeconds_ = 1.0 / options.fps;
+  frameLimit_ = options.frames;
+  secondsLimit_ = options.seconds;
+  if (!options.headless) {
+    // Play mode: frames of 1/60 s, paced by the window unless --unpaced. The window comes first,
+    // before anything is written or printed: without one the run ends here with one line that
+    // says why and how to run without a window.
+    frameSeconds_ = 1.0 / 60.0;
+    WindowSettings ws;
+    ws.paced = !options.unpaced;
+    ws.frameSeconds = frameSeconds_;
+    ws.screenshots = options.screenshots;
+    std::string whyNot;
+    window_ = Window::open(ws, whyNot);
+    if (window_ && !window_->attachRenderer(app, whyNot)) window_.reset();
+    if (!window_) {
+      error = whyNot + "; to run without a window: laneshift --headless (the autopilot demo: laneshift --headless --bot --seconds 30)";
+      return false;
+    }
+  }
 
   // Inputs before outputs: the scene is known, the script read, the data directory claimed and
   // every output path checked before anything is opened for writing, so a refused run leaves
   // every file as it was (a trace aimed at the script would otherwise empty it before it is
   // read, and --record would write into the store of a run that never starts).
-  const std::string scene = options.scene ? *options.scene : game::defaultHeadlessScene();
+  const std::string scene = options.scene ? *options.scene
+                                          : (window_ ? game::defaultWindowScene() : game::defaultHeadlessScene());
   if (!app.hasScene(scene)) {
     std::string known;
     for (const std::string& n : app.sceneNames()) known += (known.empty() ? "" : ", ") + n;
@@ -160,59 +188,55 @@ bool Runner::setUp(const Options& options, std::string& error) {
   app.random().reseed(seed_);
   engine::log(versionText() + " seed " + std::to_string(seed_));
 
+  platform::SettingsStore opened;
   if (dataDir.empty()) {
     engine::log("no home folder and no XDG_DATA_HOME: records live in memory for this session");
-    store_ = platform::SettingsStore::inMemory();
+    opened = platform::SettingsStore::inMemory();
   } else {
-    store_ = platform::SettingsStore::open(dataDir / platform::SettingsStore::kFileName);
+    opened = platform::SettingsStore::open(dataDir / platform::SettingsStore::kFileName);
   }
-  platform::SettingsStore::setCurrent(&store_);
-  store_.setWriteObserver([this](const platform::RecordWrite& w) { traceRecordWrite(app_->trace(), w); });
-  app.addSceneChangeHook([this] { store_.checkpoint(); });
+  // The app owns the store: it outlives every component, which may write records as it goes.
+  store_ = &app.services().add(std::make_unique<platform::SettingsStore>(std::move(opened)));
+  store_->setWriteObserver([this](const platform::RecordWrite& w) {
+    if (app_) traceRecordWrite(app_->trace(), w);  // not while the app is being torn down
+  });
+  app.addSceneChangeHook([this] { store_->checkpoint(); });
+  if (window_) window_->restoreGeometry(*store_);
   for (const RecordOption& r : options.records) {
     if (r.kind == RecordOption::Kind::Int) {
-      store_.setInt(r.key, r.intValue);
+      store_->setInt(r.key, r.intValue);
     } else {
-      store_.setText(r.key, r.textValue);
+      store_->setText(r.key, r.textValue);
     }
   }
+
+  // A language chosen in the settings panel wins over the environment's.
+  applyLanguageRecord(app);
 
   std::vector<engine::FieldOverride> overrides;
   for (const SetOption& s : options.sets) overrides.push_back({s.className, s.field, s.valueText});
   if (!app.setOverrides(overrides, error)) return false;
 
   platform::Network::setOnline(!options.offline);
+  // In a window the machine's own connectivity takes part; headless runs stay independent of it.
+  if (window_) platform::Network::useSystemCheck(true);
+
+  // Rewarded videos come from our local provider: its answer from --ads (the script's `ad`
+  // changes it later), our reward clip, pictures decoded only when something draws them.
+  {
+    platform::RewardedVideoProvider::Settings ads;
+    ads.fill = options.ads == AdsAnswer::Fill;
+    if (const std::filesystem::path& data = platform::dataDir(); !data.empty()) ads.clip = data / "clips" / "reward.webm";
+    ads.convertFrames = window_ != nullptr;
+    app.services().add(std::make_unique<platform::RewardedVideoProvider>(std::move(ads)));
+  }
 
   if (parsedScript) {
     script_ = std::make_unique<ScriptPlayer>(app, std::move(parsedScript->commands));
     app.setInputHook([this] { script_->onFrame(static_cast<std::int64_t>(app_->time().frameCount)); });
   }
 
-  frameSeconds_ = 1.0 / options.fps;
-  frameLimit_ = options.frames;
-  secondsLimit_ = options.seconds;
-  if (!options.headless) {
-    // Play mode: frames of 1/60 s, paced by the window unless --unpaced.
-    frameSeconds_ = 1.0 / 60.0;
-    WindowSettings ws;
-    ws.paced = !options.unpaced;
-    ws.frameSeconds = frameSeconds_;
-    ws.screenshots = options.screenshots;
-    std::string whyNot;
-    window_ = Window::open(ws, whyNot);
-    if (window_ && !window_->attachRenderer(app, whyNot)) window_.reset();
-    if (window_) {
-      engine::log("window: " + window_->rendererName());
-    } else {
-      // Nothing to show the game on: the same game runs headless at the real pace under the
-      // autopilot, for 30 s unless told otherwise, and prints a summary instead of failing.
-      const bool defaultLength = !frameLimit_ && !secondsLimit_;
-      if (defaultLength) secondsLimit_ = 30.0;
-      engine::log(whyNot + ": running the headless autopilot demo" + (defaultLength ? " for 30 s" : "") + " instead");
-      paced_ = !options.unpaced;
-      options_.bot = true;
-    }
-  }
+  if (window_) engine::log("window: " + window_->rendererName());
   if (options_.bot) {
     // One input hook for both: the script's input first, then the autopilot, which leaves touch 0
     // alone in a frame where the script holds it.
@@ -223,7 +247,7 @@ bool Runner::setUp(const Options& options, std::string& error) {
     });
     engine::log("--bot: the autopilot steers");
   }
-  if (options.character) engine::log("--character: this build has no characters yet");
+  if (options.character) CharacterSelection::i = *options.character;
   if (!options.screenshots.empty() && !window_) {
     engine::log("--screenshot: nothing is drawn without a window (SDL_VIDEODRIVER=offscreen draws without a display); no picture is written");
   }
@@ -247,14 +271,9 @@ bool Runner::step() {
   engine::App& app = *app_;
   if (frameLimit_ && static_cast<std::int64_t>(app.time().frameCount) >= *frameLimit_) return false;
   if (secondsLimit_ && app.time().realtimeSinceStartup + 1e-9 >= *secondsLimit_) return false;
-  const auto started = std::chrono::steady_clock::now();
   if (window_) window_->pollEvents(app);
   app.runFrame(frameSeconds_);
-  if (window_) {
-    window_->endFrame(app);  // screenshots, present, pacing
-  } else if (paced_) {
-    std::this_thread::sleep_until(started + std::chrono::duration<double>(frameSeconds_));
-  }
+  if (window_) window_->endFrame(app);  // screenshots, present, pacing
   return !app.quitRequested();
 }
 
@@ -275,12 +294,13 @@ void Runner::finish() {
   if (finished_ || !app_ || !ready_) return;
   finished_ = true;
   game::content::waitForIngameMusic();
+  if (window_ && store_) window_->saveGeometry(*store_);
   app_->trace().close();
   // A trace or a dump cut short by a full disk or a closed pipe is a failed run, not a short one.
   if (const int err = app_->trace().writeError(); err != 0 && outputError_.empty()) {
     outputError_ = "cannot write trace " + shown(*options_.trace) + ": " + std::strerror(err);
   }
-  store_.checkpoint();
+  if (store_) store_->checkpoint();
   if (options_.dumpRecords) {
     const std::string json = dumpRecords();
     std::fwrite(json.data(), 1, json.size(), stdout);
@@ -296,7 +316,7 @@ std::string Runner::dumpRecords() const {
   // One object, keys in order; a key holding both slots shows both.
   engine::JsonWriter w;
   w.beginObject();
-  const std::vector<platform::Record> records = store_.allRecords();
+  const std::vector<platform::Record> records = store_ ? store_->allRecords() : std::vector<platform::Record>{};
   for (std::size_t i = 0; i < records.size(); ++i) {
     const platform::Record& r = records[i];
     const bool both = i + 1 < records.size() && records[i + 1].key == r.key;
@@ -329,14 +349,17 @@ int runMain(int argc, char** argv) {
     }
     return 0;
   }
-  Runner runner;
+  int status = 2;
   std::string error;
-  if (!runner.setUp(parsed.options, error)) {
-    std::fprintf(stderr, "laneshift: %s\n", error.c_str());
-    return 2;
+  {
+    Runner runner;
+    if (runner.setUp(parsed.options, error)) {
+      status = runner.run();
+      error = runner.outputError();
+    }
   }
-  const int status = runner.run();
-  if (!runner.outputError().empty()) std::fprintf(stderr, "laneshift: %s\n", runner.outputError().c_str());
+  // Said after the app is gone, so the reason is the last line whatever its teardown logs.
+  if (!error.empty()) std::fprintf(stderr, "laneshift: %s\n", error.c_str());
   return status;
 }
 

@@ -36,7 +36,8 @@ class Runner {
   const std::string& outputError() const { return outputError_; }
 
   engine::App& app() { return *app_; }
-  platform::SettingsStore& store() { return store_; }
+  // The app's settings store; nullptr until setUp opened it.
+  platform::SettingsStore* store() { return store_; }
   std::uint64_t seed() const { return seed_; }
 
  private:
@@ -46,13 +47,12 @@ class Runner {
   platform::StoreFolder storeFolder_;  // declared before the store: the lock outlives it
   std::unique_ptr<Window> window_;  // declared before the app: outlives it, so GL goes last
   std::unique_ptr<engine::App> app_;
-  platform::SettingsStore store_;
+  platform::SettingsStore* store_ = nullptr;  // owned by the app
   std::unique_ptr<ScriptPlayer> script_;
   std::uint64_t seed_ = 0;
   double frameSeconds_ = 1.0 / 60.0;
   std::optional<std::int64_t> frameLimit_;
   std::optional<double> secondsLimit_;
-  bool paced_ = false;
   bool finished_ = false;
   bool ready_ = false;  // setUp succeeded
   std::string outputError_;

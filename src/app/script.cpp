@@ -103,11 +103,11 @@ std::string parseCommand(std::string_view line, const std::vector<Token>& tokens
     cmd.args = std::string(arg(0));
     return {};
   }
-  if (command == "click") {
-    cmd.kind = ScriptCommandKind::Click;
+  if (command == "click" || command == "probe") {
+    cmd.kind = command == "click" ? ScriptCommandKind::Click : ScriptCommandKind::Probe;
     // Object names may contain spaces: the name is the rest of the line.
     const std::string_view name = trim(line.substr(tokens[1].end));
-    if (name.empty()) return "click needs an object name";
+    if (name.empty()) return std::string(command) + " needs an object name";
     // No scene object is named with control characters; one in the name would only reach the
     // log line that says the button is not there.
     for (const char c : name) {
@@ -126,6 +126,19 @@ std::string parseCommand(std::string_view line, const std::vector<Token>& tokens
       cmd.args = AppEvent::Resume;
     } else {
       return "unknown app event " + shown(arg(0)) + " (pause or resume)";
+    }
+    return {};
+  }
+  if (command == "focus") {
+    cmd.kind = ScriptCommandKind::Focus;
+    if (argc == 0) return "focus needs lost or gained";
+    if (auto e = extra(1); !e.empty()) return e;
+    if (arg(0) == "lost") {
+      cmd.args = FocusEvent::Lost;
+    } else if (arg(0) == "gained") {
+      cmd.args = FocusEvent::Gained;
+    } else {
+      return "unknown focus event " + shown(arg(0)) + " (lost or gained)";
     }
     return {};
   }
@@ -164,7 +177,7 @@ std::string parseCommand(std::string_view line, const std::vector<Token>& tokens
     return extra(0);
   }
   return "unknown command " + shown(command) +
-         " (swipe, drag, touch, key, click, app, net, ad, quit)";
+         " (swipe, drag, touch, key, click, probe, app, focus, net, ad, quit)";
 }
 
 // Fills `text` with everything the reader gives, up to kMaxScriptBytes; returns an error

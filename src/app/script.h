@@ -13,7 +13,7 @@
 
 namespace app {
 
-enum class ScriptCommandKind { Swipe, Drag, Touch, Key, Click, App, Net, Ad, Quit };
+enum class ScriptCommandKind { Swipe, Drag, Touch, Key, Click, Probe, App, Net, Ad, Quit, Focus };
 
 enum class SwipeDirection { Up, Down, Left, Right, UpLeft, UpRight, DownLeft, DownRight };
 
@@ -35,12 +35,15 @@ struct PointerArgs {
 enum class AppEvent { Pause, Resume };
 enum class NetState { Online, Offline };
 enum class AdAnswer { Fill, NoFill, Close, Destroy };
+// The window loses the keyboard focus (minimising loses it too) or gets it back.
+enum class FocusEvent { Lost, Gained };
 
 // The alternative held follows the kind: Swipe -> SwipeDirection; Drag, Touch -> PointerArgs;
-// Key -> std::string (a name of scriptKeyNames()); Click -> std::string (the object name, which
-// may contain spaces); App -> AppEvent; Net -> NetState; Ad -> AdAnswer; Quit -> monostate.
+// Key -> std::string (a name of scriptKeyNames()); Click, Probe -> std::string (the object name,
+// which may contain spaces); App -> AppEvent; Net -> NetState; Ad -> AdAnswer; Quit -> monostate;
+// Focus -> FocusEvent.
 using ScriptArgs =
-    std::variant<std::monostate, SwipeDirection, PointerArgs, std::string, AppEvent, NetState, AdAnswer>;
+    std::variant<std::monostate, SwipeDirection, PointerArgs, std::string, AppEvent, NetState, AdAnswer, FocusEvent>;
 
 struct ScriptCommand {
   std::int64_t frame = 0;  // >= 1

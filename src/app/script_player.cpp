@@ -5,7 +5,10 @@
 
 #include "engine/app.h"
 #include "engine/log.h"
+#include "engine/ui/graphic.h"
+#include "game/menus/menu_items_script.h"
 #include "platform/network.h"
+#include "platform/rewarded_video_provider.h"
 
 namespace app {
 namespace {
@@ -87,13 +90,58 @@ void ScriptPlayer::run(const ScriptCommand& c, std::int64_t frame) {
       break;
     }
     case ScriptCommandKind::Click: app_.click(std::get<std::string>(c.args)); break;
+    case ScriptCommandKind::Probe: probe(std::get<std::string>(c.args)); break;
     case ScriptCommandKind::App: app_.setAppPaused(std::get<AppEvent>(c.args) == AppEvent::Pause); break;
     case ScriptCommandKind::Net: platform::Network::setOnline(std::get<NetState>(c.args) == NetState::Online); break;
-    case ScriptCommandKind::Ad:
-      engine::log("script line " + std::to_string(c.line) + ": ad: no rewarded-video provider in this build yet");
-      break;
+    case ScriptCommandKind::Ad: ad(c); break;
     case ScriptCommandKind::Quit: app_.quit(); break;
+    // A desktop window that loses the focus is a phone app sent to the background.
+    case ScriptCommandKind::Focus: app_.setAppPaused(std::get<FocusEvent>(c.args) == FocusEvent::Lost); break;
   }
+}
+
+void ScriptPlayer::ad(const ScriptCommand& c) {
+  platform::RewardedVideoProvider* provider = platform::RewardedVideoProvider::of(app_);
+  if (!provider) {
+    engine::log("script line " + std::to_string(c.line) + ": ad: this app has no rewarded-video provider");
+    return;
+  }
+  switch (std::get<AdAnswer>(c.args)) {
+    case AdAnswer::Fill: provider->settings().fill = true; break;
+    case AdAnswer::NoFill: provider->settings().fill = false; break;
+    case AdAnswer::Close: provider->close(); break;
+    case AdAnswer::Destroy: provider->destroyActivity(); break;
+  }
+}
+
+void ScriptPlayer::probe(const std::string& name) {
+  engine::GameObject* found = nullptr;
+  const auto visit = [&](engine::GameObject& o) {
+    if (o.isDestroyPending()) return engine::Walk::SkipChildren;
+    if (o.name() != name) return engine::Walk::Continue;
+    found = &o;
+    return engine::Walk::Stop;
+  };
+  for (const auto* roots : {&app_.sceneRoots(), &app_.persistentRoots()}) {
+    for (engine::GameObject* r : *roots) {
+      if (!found) engine::walkSubtree(*r, visit);
+    }
+  }
+  engine::JsonWriter* j = app_.trace().beginEvent("probe");
+  if (!j) return;
+  j->key("name").value(name).key("found").value(found != nullptr);
+  if (found) {
+    j->key("active").value(found->activeInHierarchy());
+    // A button's text is its caption's, on a child.
+    if (const auto* label = found->getComponentInChildren<engine::Label>(true)) j->key("text").value(label->text);
+    // Only the main menu's buttons have looks to tell apart.
+    if (const auto* menu = app_.findObjectOfType<MenuItemsScript>()) {
+      if (const int look = menu->currentLook(name); look >= 0) j->key("image").value(look);
+    }
+    const glm::vec3 p = found->transform().position();
+    j->key("pos").beginArray().value(p.x).value(p.y).value(p.z).endArray();
+  }
+  app_.trace().endEvent();
 }
 
 }  // namespace app

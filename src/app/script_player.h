@@ -3,6 +3,7 @@
 // through the same input queues a device feeds. Gestures that span frames (a swipe's release,
 // a drag's moves) are scheduled as follow-up steps.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -35,7 +36,10 @@ class ScriptPlayer {
     int key;
   };
   void run(const ScriptCommand& c, std::int64_t frame);
+  void ad(const ScriptCommand& c);
   void pointer(bool touch, const PointerArgs& a, std::int64_t frame);
+  // A probe event for the first scene object of that name, active or not.
+  void probe(const std::string& name);
 
   engine::App& app_;
   std::vector<ScriptCommand> commands_;

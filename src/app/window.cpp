@@ -14,6 +14,10 @@
 #include "engine/render/gl_backend.h"
 #include "engine/render/png_file.h"
 #include "engine/render/render_world.h"
+#include "engine/ui/ui_system.h"
+#include "game/services/constants.h"
+#include "platform/device.h"
+#include "platform/settings_store.h"
 
 namespace app {
 namespace {
@@ -69,7 +73,46 @@ int mouseButtonOf(Uint8 b) {
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+constexpr glm::ivec2 kSmallestWindow{320, 180};
+
+// The usable area of the display the window is on (or the primary one), in points.
+glm::ivec2 usableArea(SDL_Window* window) {
+  const int display = window ? std::max(SDL_GetWindowDisplayIndex(window), 0) : 0;
+  SDL_Rect r{};
+  if (SDL_GetDisplayUsableBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) return {0, 0};
+  return {r.w, r.h};
+}
+
 }  // namespace
+
+glm::ivec2 fitWindowSize(glm::ivec2 wanted, glm::ivec2 usable) {
+  wanted = glm::max(wanted, kSmallestWindow);
+  if (usable.x <= 0 || usable.y <= 0) return wanted;  // the screen cannot tell: as asked
+  const glm::vec2 room = glm::vec2(usable) * 0.9F;
+  const float scale = std::min({1.0F, room.x / static_cast<float>(wanted.x), room.y / static_cast<float>(wanted.y)});
+  const glm::ivec2 fitted(static_cast<int>(static_cast<float>(wanted.x) * scale), static_cast<int>(static_cast<float>(wanted.y) * scale));
+  return glm::max(fitted, kSmallestWindow);
+}
+
+WindowGeometry loadWindowGeometry(const platform::SettingsStore& store) {
+  WindowGeometry g;
+  const int w = store.getInt(Constants::windowWidth);
+  const int h = store.getInt(Constants::windowHeight);
+  // A damaged or foreign record (0, negative, absurd) counts as none.
+  constexpr int kLargest = 16384;
+  if (w >= kSmallestWindow.x && h >= kSmallestWindow.y && w <= kLargest && h <= kLargest) g.size = {w, h};
+  g.fullScreen = store.getText(Constants::windowFullScreen) == "YES";
+  return g;
+}
+
+void saveWindowGeometry(platform::SettingsStore& store, const WindowGeometry& geometry) {
+  if (geometry.size.x >= kSmallestWindow.x && geometry.size.y >= kSmallestWindow.y) {
+    if (store.getInt(Constants::windowWidth) != geometry.size.x) store.setInt(Constants::windowWidth, geometry.size.x);
+    if (store.getInt(Constants::windowHeight) != geometry.size.y) store.setInt(Constants::windowHeight, geometry.size.y);
+  }
+  const std::string_view full = geometry.fullScreen ? "YES" : "NO";
+  if (store.getText(Constants::windowFullScreen) != full) store.setText(Constants::windowFullScreen, full);
+}
 
 std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string& whyNot) {
   std::unique_ptr<Window> w(new Window());
@@ -79,23 +122,34 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  const auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+  };
+  const char* asked = set("SDL_VIDEODRIVER");
+  const char* x = set("DISPLAY");
+  const char* wl = set("WAYLAND_DISPLAY");
+  if (!asked) {
+    // Decided before SDL looks: its probes of absent servers print lines of their own (Wayland's
+    // client library complains on stderr), and the player should read one line, ours.
+    if (!x && !wl) {
+      whyNot = "no display (no X or Wayland server: DISPLAY and WAYLAND_DISPLAY are unset)";
+      return nullptr;
+    }
+    if (!wl) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  const std::string server = x && !wl ? std::string("DISPLAY=") + x : std::string("WAYLAND_DISPLAY=") + (wl ? wl : "");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-    whyNot = std::string("no display: ") + SDL_GetError();
+    whyNot = asked ? std::string("no display for SDL_VIDEODRIVER=") + asked + ": " + SDL_GetError()
+                   : "no display: cannot reach " + server + " (" + SDL_GetError() + ")";
     return nullptr;
   }
   w->sdlStarted_ = true;
   const char* driver = SDL_GetCurrentVideoDriver();
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
   const std::string picked = driver ? driver : "";
-  if ((picked == "offscreen" || picked == "dummy") && (!asked || !*asked)) {
-    // SDL fell back to drawing nowhere: no server to show a window on.
-    const char* x = std::getenv("DISPLAY");
-    const char* wl = std::getenv("WAYLAND_DISPLAY");
-    if ((x && *x) || (wl && *wl)) {
-      whyNot = std::string("no display: cannot reach ") + (x && *x ? std::string("DISPLAY=") + x : std::string("WAYLAND_DISPLAY=") + wl);
-    } else {
-      whyNot = "no display (no X or Wayland server; DISPLAY and WAYLAND_DISPLAY are unset)";
-    }
+  if (!asked && (picked == "offscreen" || picked == "dummy")) {
+    // SDL fell back to drawing nowhere: the server named is not there.
+    whyNot = "no display: cannot reach " + server;
     return nullptr;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -106,7 +160,12 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width, settings.height,
+  // Offscreen pictures keep the size asked for; a real screen gets a window that fits it.
+  w->desktop_ = picked != "offscreen" && picked != "dummy";
+  const glm::ivec2 size =
+      w->desktop_ ? fitWindowSize({settings.width, settings.height}, usableArea(nullptr)) : glm::ivec2(settings.width, settings.height);
+  w->windowedSize_ = size;
+  w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w->window_) {
     whyNot = std::string("cannot open a window (") + picked + "): " + SDL_GetError();
@@ -144,7 +203,26 @@ bool Window::attachRenderer(engine::App& app, std::string& whyNot) {
   engine::RenderWorld& world = engine::installPresentation(app);
   world.setBackend(std::move(backend));
   updateSize(app);
+  platform::setDesktopAvailable(app, desktop_);
   return true;
+}
+
+void Window::restoreGeometry(const platform::SettingsStore& store) {
+  if (!desktop_) return;
+  const WindowGeometry g = loadWindowGeometry(store);
+  if (g.size.x > 0) {
+    // A size left on a larger screen shrinks to fit this one.
+    windowedSize_ = fitWindowSize(g.size, usableArea(window_));
+    SDL_SetWindowSize(window_, windowedSize_.x, windowedSize_.y);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  if (g.fullScreen) SDL_SetWindowFullscreen(window_, static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+}
+
+void Window::saveGeometry(platform::SettingsStore& store) const {
+  if (!desktop_) return;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  saveWindowGeometry(store, {windowedSize_, full});
 }
 
 void Window::updateSize(engine::App& app) {
@@ -192,12 +270,25 @@ void Window::pollEvents(engine::App& app) {
     switch (e.type) {
       case SDL_QUIT: app.quit(); break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !appPausedByUs_) {
-          appPausedByUs_ = true;
-          app.setAppPaused(true);
-        } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) && appPausedByUs_) {
-          appPausedByUs_ = false;
-          app.setAppPaused(false);
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: unfocused_ = true; break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: unfocused_ = false; break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // Full screen and maximised sizes are the screen's; the record keeps the window's own.
+            if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0) {
+              windowedSize_ = {e.window.data1, e.window.data2};
+            }
+            break;
+          default: break;
+        }
+        // A desktop game pauses in the background as a phone's engine stops there: one pause
+        // for minimised and unfocused together, one resume when neither holds any more.
+        if ((minimised_ || unfocused_) != appPausedByUs_) {
+          appPausedByUs_ = !appPausedByUs_;
+          app.setAppPaused(appPausedByUs_);
         }
         break;
       case SDL_KEYDOWN:

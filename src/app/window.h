@@ -24,6 +24,9 @@
 namespace engine {
 class App;
 }
+namespace platform {
+class SettingsStore;
+}
 
 namespace app {
 
@@ -35,6 +38,19 @@ struct WindowSettings {
   std::vector<ScreenshotOption> screenshots;
   std::string title = "Laneshift";
 };
+
+// A window size that fits a screen whose usable area (without panels) is `usable` points:
+// `wanted` when it fits inside 90% of it, otherwise the largest size of wanted's shape that
+// does; never under 320x180.
+glm::ivec2 fitWindowSize(glm::ivec2 wanted, glm::ivec2 usable);
+
+// What the window remembers between runs, as records (Constants::windowWidth...).
+struct WindowGeometry {
+  glm::ivec2 size{0};  // 0: never stored
+  bool fullScreen = false;
+};
+WindowGeometry loadWindowGeometry(const platform::SettingsStore& store);
+void saveWindowGeometry(platform::SettingsStore& store, const WindowGeometry& geometry);
 
 class Window {
  public:
@@ -48,6 +64,13 @@ class Window {
   // reason when the backend cannot be built.
   bool attachRenderer(engine::App& app, std::string& whyNot);
   void pollEvents(engine::App& app);
+  // On a real desktop (not SDL's offscreen driver, whose pictures keep their asked size): takes
+  // the size and full-screen state the player left, fitted to this screen.
+  void restoreGeometry(const platform::SettingsStore& store);
+  // Writes the windowed size and the full-screen state (real desktops only).
+  void saveGeometry(platform::SettingsStore& store) const;
+  // A desktop a player sees, as opposed to SDL_VIDEODRIVER=offscreen.
+  bool onDesktop() const { return desktop_; }
   void endFrame(engine::App& app);
 
   glm::ivec2 drawableSize() const { return drawable_; }
@@ -72,7 +95,12 @@ class Window {
   std::vector<std::pair<SDL_FingerID, int>> fingers_;
   glm::ivec2 drawable_{0};
   glm::ivec2 windowSize_{0};
+  // Background for the app: minimised or without the keyboard focus; paused while either holds.
+  bool minimised_ = false;
+  bool unfocused_ = false;
   bool appPausedByUs_ = false;
+  bool desktop_ = false;
+  glm::ivec2 windowedSize_{0};  // the last size outside full screen, in window points
   std::string rendererName_;
   WindowSettings settings_;
   std::vector<bool> screenshotDone_;

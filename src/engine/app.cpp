@@ -3,19 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/class_wide.h"
 #include "engine/log.h"
 
 namespace engine {
 namespace {
 App* gCurrent = nullptr;
 
-std::vector<void (*)()>& staticResets() {
-  static std::vector<void (*)()> resets;
-  return resets;
-}
-
-// Waits are given in float seconds (0.1F is 0.10000000149 s) and frame times are sums of
-// doubles: a wait due "at 0.1 s" must not slip a frame to rounding. 1 µs is far below any frame.
+// Physics steps are due on sums of doubles: a step due "at 0.02 s" must not slip a frame to
+// rounding. 1 µs is far below any frame.
 constexpr double kTimeEpsilon = 1e-6;
 constexpr int kListFrame = 0;
 constexpr int kListPhysics = 1;
@@ -29,67 +25,29 @@ Component* resolveComponent(Handle h) { return gCurrent ? gCurrent->resolveCompo
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------------
-// Slot tables
-
-template <class T>
-Handle App::SlotTable<T>::add(T* ptr) {
-  std::uint32_t index = 0;
-  if (!freeList.empty()) {
-    index = freeList.back();
-    freeList.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(slots.size());
-    slots.push_back({});
-  }
-  Slot& s = slots[index];
-  s.ptr = ptr;
-  if (++s.generation == 0) s.generation = 1;  // 0 is reserved for "none"
-  return {index, s.generation};
-}
-
-template <class T>
-void App::SlotTable<T>::remove(Handle h) {
-  if (h.index >= slots.size() || slots[h.index].generation != h.generation) return;
-  slots[h.index].ptr = nullptr;
-  ++slots[h.index].generation;  // every old handle to this slot now resolves to nothing
-  if (slots[h.index].generation == 0) slots[h.index].generation = 1;
-  freeList.push_back(h.index);
-}
-
-template <class T>
-T* App::SlotTable<T>::get(Handle h) const {
-  if (h.generation == 0 || h.index >= slots.size()) return nullptr;
-  const Slot& s = slots[h.index];
-  return s.generation == h.generation ? s.ptr : nullptr;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Construction
 
 App::App() {
   if (gCurrent) log("a second app was made while one exists; the new one becomes current");
   gCurrent = this;
   trace_.setClock(&time_);
-  for (auto reset : staticResets()) reset();
+  ClassWide::resetAll();
 }
 
 App::~App() {
-  // Objects go first, while the systems their components talk to still exist.
+  // Objects go first, while the systems and services their components talk to still exist.
   std::vector<GameObject*> all = roots_;
-  if (pendingLoad_) all.insert(all.end(), pendingLoad_->stagedRoots.begin(), pendingLoad_->stagedRoots.end());
+  if (std::vector<GameObject*>* staged = scenes_.stagedRoots()) all.insert(all.end(), staged->begin(), staged->end());
   all.insert(all.end(), persistentRoots_.begin(), persistentRoots_.end());
   all.insert(all.end(), assets_.begin(), assets_.end());
   for (GameObject* o : all) freeSubtree(*o);
   roots_.clear();
   persistentRoots_.clear();
   assets_.clear();
-  for (RoutineRec& r : routines_) {
-    if (r.coro) r.coro.destroy();
-  }
-  routines_.clear();
-  invokes_.clear();
+  scheduler_.destroyAll();
   systemsByType_.clear();
   systems_.clear();
+  services_.clear();
   trace_.close();
   if (gCurrent == this) gCurrent = nullptr;
 }
@@ -97,13 +55,11 @@ App::~App() {
 App& App::current() { return *gCurrent; }
 App* App::currentOrNull() { return gCurrent; }
 
-void App::addStaticReset(void (*reset)()) {
-  auto& resets = staticResets();
-  if (std::find(resets.begin(), resets.end(), reset) == resets.end()) resets.push_back(reset);
+void App::logOnce(std::string_view line) {
+  if (std::find(loggedOnce_.begin(), loggedOnce_.end(), line) != loggedOnce_.end()) return;
+  loggedOnce_.emplace_back(line);
+  log(line);
 }
-
-GameObject* App::resolve(Handle h) const { return objectSlots_.get(h); }
-Component* App::resolveComponent(Handle h) const { return componentSlots_.get(h); }
 
 // ---------------------------------------------------------------------------------------------
 // The frame
@@ -147,21 +103,21 @@ void App::runFrame(double frameSeconds) {
   runList(kListFrame, [](Component& c) { c.onFrame(); });
 
   // 6. Delayed calls and routines.
-  runInvokes();
-  resumeRoutines(false);
+  scheduler_.runInvokes();
+  scheduler_.resumeRoutines(false);
 
   // 7. After-frame entries, drawing, end-of-frame routines, the trace's frame line.
   runList(kListAfter, [](Component& c) { c.onAfterFrame(); });
   for (auto& s : systems_) s->draw();
-  resumeRoutines(true);
-  trace_.frameLine(sceneName_);
+  scheduler_.resumeRoutines(true);
+  trace_.frameLine(scenes_.activeSceneName());
 
   // 8. Destructions, then a scene change.
   processDestructions();
-  changeScene();
+  scenes_.advance(*this);
   processDestructions();
   compactLists();
-  sweepSchedulers();
+  scheduler_.sweep();
 
   if (quitRequested_ && !quitDelivered_) {
     quitDelivered_ = true;
@@ -189,7 +145,7 @@ void App::runStart(Component& c) {
 }
 
 template <class F>
-void App::runList(int list, F&& call) {
+void App::runEntries(int list, F& call) {
   auto& entries = lists_[list];
   const std::size_t n = entries.size();  // components enabled during this pass wait a frame
   for (std::size_t i = 0; i < n; ++i) {
@@ -217,12 +173,9 @@ void App::setAppPaused(bool paused) {
 void App::forEachLive(const std::function<void(GameObject&)>& fn) const {
   // Collect first: callbacks may change the hierarchy.
   std::vector<Handle> handles;
-  std::function<void(GameObject*)> collect = [&](GameObject* o) {
-    handles.push_back(o->handle_);
-    for (GameObject* c : o->children_) collect(c);
-  };
-  for (GameObject* r : roots_) collect(r);
-  for (GameObject* r : persistentRoots_) collect(r);
+  auto collect = [&handles](GameObject& o) { handles.push_back(o.handle_); };
+  for (GameObject* r : roots_) walkSubtree(*r, collect);
+  for (GameObject* r : persistentRoots_) walkSubtree(*r, collect);
   for (Handle h : handles) {
     if (GameObject* o = objectSlots_.get(h)) fn(*o);
   }
@@ -296,13 +249,11 @@ void App::parentChanged(GameObject& object, GameObject* oldParent) {
     std::erase(persistentRoots_, &object);
     std::erase(assets_, &object);
     if (buildTarget_) std::erase(*buildTarget_, &object);
-    if (pendingLoad_) std::erase(pendingLoad_->stagedRoots, &object);
-    std::function<void(GameObject&)> inherit = [&](GameObject& o) {
+    if (std::vector<GameObject*>* staged = scenes_.stagedRoots()) std::erase(*staged, &object);
+    walkSubtree(object, [&object](GameObject& o) {
       o.persistent_ = object.parent_->persistent_;
       o.asset_ = object.parent_->asset_;
-      for (GameObject* c : o.children_) inherit(*c);
-    };
-    inherit(object);
+    });
   } else if (oldParent && !object.parent_) {
     if (object.asset_) {
       assets_.push_back(&object);
@@ -322,12 +273,10 @@ void App::parentChanged(GameObject& object, GameObject* oldParent) {
 }
 
 void App::bringToLife(GameObject& root) {
-  std::function<void(GameObject&)> mark = [&](GameObject& o) {
+  walkSubtree(root, [this](GameObject& o) {
     o.live_ = true;
     for (const auto& c : o.components_) applyOverrides(*c);
-    for (GameObject* ch : o.children_) mark(*ch);
-  };
-  mark(root);
+  });
   const bool parentActive = root.parent_ ? root.parent_->activeInHierarchy_ : true;
   setActiveInHierarchy(root, root.activeSelf_ && parentActive);
 }
@@ -369,7 +318,7 @@ void App::disableComponent(Component& c) {
   if (!c.enableCalled_) return;
   c.enableCalled_ = false;
   removeFromLists(c);
-  stopRoutinesOf(c);
+  scheduler_.stopOwnedBy(c.handle_);
   c.onDisable();
 }
 
@@ -411,12 +360,12 @@ void App::applyOverrides(Component& c) {
   if (overridesByType_.empty()) return;
   auto it = overridesByType_.find(std::type_index(typeid(c)));
   if (it == overridesByType_.end()) return;
-  const auto& fields = FieldRegistry::instance().fields();
+  const auto& fields = fields_.fields();
   for (const AppliedOverride& o : it->second) fields[o.field].set(c, o.value);
 }
 
 bool App::setOverrides(const std::vector<FieldOverride>& overrides, std::string& error) {
-  const auto& registry = FieldRegistry::instance();
+  const FieldRegistry& registry = fields_;
   for (const FieldOverride& o : overrides) {
     const FieldRegistry::Field* f = registry.find(o.className, o.field);
     if (!f) {
@@ -443,39 +392,40 @@ bool App::click(std::string_view objectName) {
 // ---------------------------------------------------------------------------------------------
 // Cloning
 
+GameObject& App::copySubtree(const GameObject& from, CloneMap& map) {
+  GameObject& to = makeObject(from.name_);
+  to.tag_ = from.tag_;
+  to.layer_ = from.layer_;
+  to.activeSelf_ = from.activeSelf_;
+  to.transform_.localPosition_ = from.transform_.localPosition_;
+  to.transform_.localRotation_ = from.transform_.localRotation_;
+  to.transform_.localScale_ = from.transform_.localScale_;
+  map.objects.emplace_back(&from, &to);
+  for (const auto& c : from.components_) {
+    if (c->destroyPending_) continue;
+    std::unique_ptr<Component> dup = c->cloneComponent();
+    if (!dup) {
+      log("clone of '" + from.name_ + "': a component of type " + typeid(*c).name() + " cannot be copied; left out");
+      continue;
+    }
+    Component& added = *dup;
+    added.owner_ = &to;
+    added.entries_ = c->entries_;
+    to.components_.push_back(std::move(dup));
+    added.handle_ = componentSlots_.add(&added);
+    map.components.emplace_back(c.get(), &added);
+  }
+  for (GameObject* ch : from.children_) {
+    GameObject& chCopy = copySubtree(*ch, map);
+    chCopy.parent_ = &to;
+    to.children_.push_back(&chCopy);
+  }
+  return to;
+}
+
 GameObject* App::instantiate(const GameObject& original, GameObject* parent) {
   CloneMap map;
-  std::function<GameObject&(const GameObject&)> copy = [&](const GameObject& from) -> GameObject& {
-    GameObject& to = makeObject(from.name_);
-    to.tag_ = from.tag_;
-    to.layer_ = from.layer_;
-    to.activeSelf_ = from.activeSelf_;
-    to.transform_.localPosition_ = from.transform_.localPosition_;
-    to.transform_.localRotation_ = from.transform_.localRotation_;
-    to.transform_.localScale_ = from.transform_.localScale_;
-    map.objects.emplace_back(&from, &to);
-    for (const auto& c : from.components_) {
-      if (c->destroyPending_) continue;
-      std::unique_ptr<Component> dup = c->cloneComponent();
-      if (!dup) {
-        log("clone of '" + from.name_ + "': a component of type " + typeid(*c).name() + " cannot be copied; left out");
-        continue;
-      }
-      Component& added = *dup;
-      added.owner_ = &to;
-      added.entries_ = c->entries_;
-      to.components_.push_back(std::move(dup));
-      added.handle_ = componentSlots_.add(&added);
-      map.components.emplace_back(c.get(), &added);
-    }
-    for (GameObject* ch : from.children_) {
-      GameObject& chCopy = copy(*ch);
-      chCopy.parent_ = &to;
-      to.children_.push_back(&chCopy);
-    }
-    return to;
-  };
-  GameObject& root = copy(original);
+  GameObject& root = copySubtree(original, map);
   for (auto& [from, to] : map.components) to->onCloned(map);
 
   if (parent) {
@@ -500,11 +450,7 @@ GameObject* App::instantiate(const GameObject& original, GameObject* parent) {
 
 void App::destroy(GameObject& object) {
   if (object.destroyPending_) return;
-  std::function<void(GameObject&)> mark = [&](GameObject& o) {
-    o.destroyPending_ = true;
-    for (GameObject* c : o.children_) mark(*c);
-  };
-  mark(object);
+  walkSubtree(object, [](GameObject& o) { o.destroyPending_ = true; });
   pendingDestroyObjects_.push_back(object.handle_);
 }
 
@@ -541,8 +487,8 @@ void App::finishComponent(Component& c) {
     c.onDestroy();
   }
   removeFromLists(c);
-  stopRoutinesOf(c);
-  cancelInvokes(c, {}, true);
+  scheduler_.stopOwnedBy(c.handle_);
+  scheduler_.cancelInvokes(c.handle_, {}, true);
   componentSlots_.remove(c.handle_);
 }
 
@@ -551,13 +497,11 @@ void App::freeSubtree(GameObject& object) {
   // Entries first, for the whole subtree, while every object still exists.
   if (object.live_ && object.activeInHierarchy_) setActiveInHierarchy(object, false);
   if (!objectSlots_.get(h)) return;
-  std::vector<GameObject*> order;
-  std::function<void(GameObject&)> collect = [&](GameObject& o) {
+  std::vector<GameObject*> order;  // children before parents
+  walkSubtree<WalkOrder::ChildrenFirst>(object, [&order](GameObject& o) {
     o.destroyPending_ = true;
-    for (GameObject* c : o.children_) collect(*c);
-    order.push_back(&o);  // children before parents
-  };
-  collect(object);
+    order.push_back(&o);
+  });
   for (GameObject* o : order) {
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
       if (componentSlots_.get(o->components_[i]->handle_)) finishComponent(*o->components_[i]);
@@ -581,17 +525,13 @@ void App::dontDestroyOnLoad(GameObject& object) {
   GameObject* root = &object;
   while (root->parent_) root = root->parent_;
   if (root->persistent_) return;
-  std::function<void(GameObject&)> mark = [&](GameObject& o) {
-    o.persistent_ = true;
-    for (GameObject* c : o.children_) mark(*c);
-  };
-  mark(*root);
+  walkSubtree(*root, [](GameObject& o) { o.persistent_ = true; });
   if (std::find(roots_.begin(), roots_.end(), root) != roots_.end()) {
     std::erase(roots_, root);
     persistentRoots_.push_back(root);
-  } else if (pendingLoad_) {
+  } else if (std::vector<GameObject*>* staged = scenes_.stagedRoots()) {
     // An object of a scene still being built in the background.
-    std::erase(pendingLoad_->stagedRoots, root);
+    std::erase(*staged, root);
     persistentRoots_.push_back(root);
   } else if (buildTarget_) {
     std::erase(*buildTarget_, root);
@@ -632,72 +572,10 @@ void App::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) co
 // ---------------------------------------------------------------------------------------------
 // Scenes
 
-void App::registerScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
-
-bool App::hasScene(std::string_view name) const { return scenes_.count(std::string(name)) != 0; }
-
-std::vector<std::string> App::sceneNames() const {
-  std::vector<std::string> names;
-  for (const auto& [name, builder] : scenes_) names.push_back(name);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool App::loadScene(std::string_view name) {
-  if (!hasScene(name)) {
-    log("load scene: no scene named '" + std::string(name) + "'; staying in '" + sceneName_ + "'");
-    return false;
-  }
-  pendingLoad_ = std::make_unique<PendingLoad>();
-  pendingLoad_->name = std::string(name);
-  if (!frameRunning_) changeScene();
+  if (!scenes_.request(name)) return false;
+  if (!frameRunning_) scenes_.advance(*this);
   return true;
-}
-
-std::shared_ptr<AsyncLoad> App::loadSceneAsync(std::string_view name) {
-  if (!hasScene(name)) {
-    log("load scene: no scene named '" + std::string(name) + "'; staying in '" + sceneName_ + "'");
-    return nullptr;
-  }
-  pendingLoad_ = std::make_unique<PendingLoad>();
-  pendingLoad_->name = std::string(name);
-  pendingLoad_->async = std::make_shared<AsyncLoad>();
-  pendingLoad_->async->sceneName = pendingLoad_->name;
-  return pendingLoad_->async;
-}
-
-void App::changeScene() {
-  if (!pendingLoad_) return;
-  PendingLoad& load = *pendingLoad_;
-  if (load.async) {
-    if (!load.built) {
-      // Built now, at the end of this frame, while the old scene keeps running.
-      buildScene(load.name, load.stagedRoots);
-      load.built = true;
-      load.async->progress = 0.9F;
-      return;
-    }
-    if (!load.async->allowSceneActivation) return;
-  } else {
-    unloadScene();
-    buildScene(load.name, load.stagedRoots);
-    load.built = true;
-  }
-  std::unique_ptr<PendingLoad> taken = std::move(pendingLoad_);
-  if (taken->async) unloadScene();
-  activateScene(taken->name, taken->stagedRoots);
-  if (taken->async) {
-    taken->async->progress = 1.0F;
-    taken->async->isDone = true;
-  }
-}
-
-void App::buildScene(std::string_view name, std::vector<GameObject*>& rootsOut) {
-  auto it = scenes_.find(std::string(name));
-  std::vector<GameObject*>* saved = buildTarget_;
-  buildTarget_ = &rootsOut;
-  it->second(*this);
-  buildTarget_ = saved;
 }
 
 void App::unloadScene() {
@@ -708,14 +586,19 @@ void App::unloadScene() {
   roots_.clear();
   pendingStart_.clear();
   for (auto& s : systems_) s->sceneUnloaded();
-  for (auto& hook : sceneChangeHooks_) hook();
 }
 
-void App::activateScene(std::string name, std::vector<GameObject*>& newRoots) {
-  sceneName_ = std::move(name);
+void App::buildScene(const SceneBuilder& builder, std::vector<GameObject*>& rootsOut) {
+  std::vector<GameObject*>* saved = buildTarget_;
+  buildTarget_ = &rootsOut;
+  builder(*this);
+  buildTarget_ = saved;
+}
+
+void App::activateScene(std::vector<GameObject*>& newRoots) {
   roots_ = newRoots;
   if (JsonWriter* w = trace_.beginEvent("scene")) {
-    w->key("name").value(sceneName_);
+    w->key("name").value(scenes_.activeSceneName());
     trace_.endEvent();
   }
   // Every creation and enable entry of the scene runs here, before any start entry; objects
@@ -736,7 +619,7 @@ void App::unloadUnusedAssets() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Routines
+// Routines: the scheduler runs them; a routine starts only on an active, enabled component.
 
 RoutineId App::startRoutineFor(Component& owner, Routine routine) {
   if (!routine.isValid()) return {};
@@ -744,165 +627,7 @@ RoutineId App::startRoutineFor(Component& owner, Routine routine) {
     log("routine not started: object '" + owner.gameObject().name() + "' is inactive");
     return {};
   }
-  RoutineRec& rec = routines_.emplace_back();
-  rec.id = RoutineId{nextRoutineId_++};
-  if (nextRoutineId_ == 0) nextRoutineId_ = 1;
-  rec.owner = owner.handle_;
-  rec.coro = routine.release();
-  const RoutineId id = rec.id;
-  resumeOne(rec);  // a routine runs at once up to its first wait
-  return id;
-}
-
-void App::resumeOne(RoutineRec& rec) {
-  rec.running = true;
-  rec.coro.promise().wait = WaitKind::None;
-  rec.coro.resume();
-  rec.running = false;
-  if (rec.dead || rec.coro.done()) {
-    rec.dead = true;
-    rec.coro.destroy();
-    rec.coro = {};
-    routinesDirty_ = true;
-    return;
-  }
-  scheduleWait(rec);
-}
-
-void App::scheduleWait(RoutineRec& rec) {
-  auto& p = rec.coro.promise();
-  rec.wait = p.wait == WaitKind::None ? WaitKind::NextFrame : p.wait;
-  rec.frame = time_.frameCount;
-  switch (rec.wait) {
-    case WaitKind::GameSeconds:
-      rec.wakeAt = time_.time + p.seconds;
-      break;
-    case WaitKind::RealSeconds:
-      rec.wakeAt = time_.realtimeSinceStartup + p.seconds;
-      break;
-    case WaitKind::Until:
-      rec.until = std::move(p.until);
-      break;
-    default:
-      break;
-  }
-}
-
-void App::resumeRoutines(bool endOfFrame) {
-  const std::size_t n = routines_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    RoutineRec& r = routines_[i];
-    if (r.dead || r.running) continue;
-    bool due = false;
-    switch (r.wait) {
-      case WaitKind::EndOfFrame:
-        due = endOfFrame;
-        break;
-      case WaitKind::NextFrame:
-        due = !endOfFrame && time_.frameCount > r.frame;
-        break;
-      case WaitKind::GameSeconds:
-        due = !endOfFrame && time_.time + kTimeEpsilon >= r.wakeAt;
-        break;
-      case WaitKind::RealSeconds:
-        due = !endOfFrame && time_.realtimeSinceStartup + kTimeEpsilon >= r.wakeAt;
-        break;
-      case WaitKind::Until:
-        due = !endOfFrame && time_.frameCount > r.frame && r.until && r.until();
-        break;
-      case WaitKind::None:
-        due = !endOfFrame;
-        break;
-    }
-    if (due && !r.dead) resumeOne(r);
-  }
-}
-
-void App::stopRoutine(RoutineId id) {
-  for (RoutineRec& r : routines_) {
-    if (r.id == id && !r.dead) {
-      r.dead = true;
-      routinesDirty_ = true;
-    }
-  }
-}
-
-void App::stopRoutinesOf(const Component& owner) {
-  for (RoutineRec& r : routines_) {
-    if (r.owner == owner.handle_ && !r.dead) {
-      r.dead = true;
-      routinesDirty_ = true;
-    }
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Delayed calls
-
-void App::addInvoke(Component& owner, std::string_view name, float delay, float rate, std::function<void()> call) {
-  InvokeRec& rec = invokes_.emplace_back();
-  rec.owner = owner.handle_;
-  rec.name = std::string(name);
-  rec.due = time_.time + static_cast<double>(delay < 0.0F ? 0.0F : delay);
-  rec.rate = rate;
-  rec.call = std::move(call);
-}
-
-void App::runInvokes() {
-  const std::size_t n = invokes_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    InvokeRec& r = invokes_[i];
-    if (r.dead) continue;
-    if (!componentSlots_.get(r.owner)) {
-      r.dead = true;
-      invokesDirty_ = true;
-      continue;
-    }
-    // A repeating call that fell behind (a long frame) catches up, within reason.
-    for (int guard = 0; guard < 1000 && !r.dead && time_.time + kTimeEpsilon >= r.due; ++guard) {
-      if (r.rate < 0.0F) {
-        r.dead = true;
-        invokesDirty_ = true;
-        r.call();
-        break;
-      }
-      r.due += r.rate > 0.0F ? static_cast<double>(r.rate) : (time_.time - r.due) + 1e-6;
-      r.call();
-    }
-  }
-}
-
-void App::cancelInvokes(const Component& owner, std::string_view name, bool all) {
-  for (InvokeRec& r : invokes_) {
-    if (r.owner == owner.handle_ && !r.dead && (all || r.name == name)) {
-      r.dead = true;
-      invokesDirty_ = true;
-    }
-  }
-}
-
-bool App::isInvoking(const Component& owner, std::string_view name) const {
-  for (const InvokeRec& r : invokes_) {
-    if (r.owner == owner.handle_ && !r.dead && r.name == name) return true;
-  }
-  return false;
-}
-
-void App::sweepSchedulers() {
-  if (routinesDirty_) {
-    routinesDirty_ = false;
-    for (RoutineRec& r : routines_) {
-      if (r.dead && r.coro && !r.running) {
-        r.coro.destroy();
-        r.coro = {};
-      }
-    }
-    std::erase_if(routines_, [](const RoutineRec& r) { return r.dead && !r.coro; });
-  }
-  if (invokesDirty_) {
-    invokesDirty_ = false;
-    std::erase_if(invokes_, [](const InvokeRec& r) { return r.dead; });
-  }
+  return scheduler_.start(owner.handle_, std::move(routine));
 }
 
 }  // namespace engine

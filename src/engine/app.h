@@ -1,8 +1,21 @@
 #pragma once
-// The app: owns the scene objects, the main loop's frame, the clocks, routines and delayed
-// calls, scene loading, random numbers, input and the trace. One app exists at a time; game
-// code reaches it through App::current() (the engine's equivalent of a phone engine's static
-// API). Constructing an app resets every class-wide field the game registered.
+// The app: one run of the game's world. It owns the scene objects and their lifecycle, and runs
+// the frame; the parts of that work that are ideas of their own live in their own files and
+// are owned here:
+//
+//   Scheduler     routines and delayed calls (scheduler.h)
+//   SceneLoader   scene builders by name and loading them (scene_loader.h)
+//   SlotTable     the checked handles of objects and components (slot_table.h)
+//   FieldRegistry editor values reachable by --set (field_registry.h)
+//   Systems       backends and worlds that take part in the frame: physics, drawing, sound
+//   Services      app-wide state of the layers above the engine, by type, outside the frame:
+//                 the settings store, the network state (services.h). The engine knows nothing
+//                 of their types; each layer reaches its own through the app.
+//
+// One app is current at a time; game code reaches it through App::current() (the engine's
+// equivalent of a phone engine's static API). Engine and platform state belongs to the app
+// (its systems and services), and constructing one puts every class-wide field of the game
+// back to its default (class_wide.h), so a process can run many apps one after another.
 //
 // The frame (runFrame), in this order:
 //   1. input is polled and the clocks advance
@@ -15,7 +28,6 @@
 //   8. destructions, then a requested scene change
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +36,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/class_wide.h"
 #include "engine/component.h"
 #include "engine/field_registry.h"
 #include "engine/game_object.h"
@@ -31,12 +44,14 @@
 #include "engine/input/input.h"
 #include "engine/random.h"
 #include "engine/routine.h"
+#include "engine/scene_loader.h"
+#include "engine/scheduler.h"
+#include "engine/services.h"
+#include "engine/slot_table.h"
 #include "engine/time.h"
 #include "engine/trace.h"
 
 namespace engine {
-
-class App;
 
 // A backend or world that plugs into the frame (physics, drawing, audio). All entries optional.
 class System {
@@ -47,18 +62,7 @@ class System {
   virtual void sceneUnloaded() {}            // after the old scene's objects are gone
 };
 
-using SceneBuilder = std::function<void(App&)>;
-
-// A scene load in the background: the new scene is built while the old one keeps running;
-// progress reaches 0.9 once it is built and 1 when it has become the active scene.
-struct AsyncLoad {
-  std::string sceneName;
-  float progress = 0.0F;
-  bool isDone = false;
-  bool allowSceneActivation = true;
-};
-
-class App {
+class App final : private SceneLoader::World {
  public:
   App();
   ~App();
@@ -68,9 +72,9 @@ class App {
   // The running app; never null between construction and destruction of an app.
   static App& current();
   static App* currentOrNull();
-
-  // ---- class-wide fields of the game: reset hooks run at every app construction ----
-  static void addStaticReset(void (*reset)());
+  // Engine-layer state still kept process-wide registers its reset here (ClassWide::addReset);
+  // game classes register their fields with ENGINE_CLASS_WIDE instead.
+  static void addStaticReset(void (*reset)()) { ClassWide::addReset(reset); }
 
   // ---- the frame ----
   void runFrame(double frameSeconds);
@@ -85,17 +89,17 @@ class App {
   void setAppPaused(bool paused);
 
   // ---- scenes ----
-  void registerScene(std::string name, SceneBuilder builder);
-  bool hasScene(std::string_view name) const;
-  std::vector<std::string> sceneNames() const;
+  void registerScene(std::string name, SceneBuilder builder) { scenes_.registerScene(std::move(name), std::move(builder)); }
+  bool hasScene(std::string_view name) const { return scenes_.hasScene(name); }
+  std::vector<std::string> sceneNames() const { return scenes_.sceneNames(); }
   // Loads at the end of this frame (at once when no frame runs yet). Unknown names are refused
   // with one log line and false; the current scene goes on.
   bool loadScene(std::string_view name);
-  std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name);
-  const std::string& activeSceneName() const { return sceneName_; }
+  std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name) { return scenes_.requestAsync(name); }
+  const std::string& activeSceneName() const { return scenes_.activeSceneName(); }
   // Hooks run at each scene change, after the old scene is gone and before the new one lives:
   // the settings store checkpoints there, asset caches drop what nothing uses.
-  void addSceneChangeHook(std::function<void()> hook) { sceneChangeHooks_.push_back(std::move(hook)); }
+  void addSceneChangeHook(std::function<void()> hook) { scenes_.addSceneChangeHook(std::move(hook)); }
   void addUnusedAssetHook(std::function<void()> hook) { unusedAssetHooks_.push_back(std::move(hook)); }
   void unloadUnusedAssets();
 
@@ -115,6 +119,9 @@ class App {
   // ends. Pools clone from these so a pool that outlives its scene still has its template.
   GameObject& createAsset(std::string name);
   GameObject* findAsset(std::string_view name) const;
+  // The object or component a handle names, or nullptr once it is destroyed (or for none).
+  GameObject* resolve(Handle h) const { return objectSlots_.get(h); }
+  Component* resolveComponent(Handle h) const { return componentSlots_.get(h); }
 
   // Finding: active objects only, scene objects first, then the persistent ones.
   GameObject* find(std::string_view name) const;
@@ -129,13 +136,18 @@ class App {
   const std::vector<GameObject*>& persistentRoots() const { return persistentRoots_; }
   std::size_t liveObjectCount() const { return objectCount_; }
 
-  // ---- systems ----
+  // ---- systems (in the frame) and services (outside it) ----
   template <class T>
   T& addSystem(std::unique_ptr<T> system);
   template <class T>
   T* system() const;
+  // Services live until the app ends, after every object and system is gone.
+  Services& services() { return services_; }
+  const Services& services() const { return services_; }
 
   // ---- editor values (--set Class.field=V) ----
+  // The classes and fields this app's game registered.
+  FieldRegistry& fields() { return fields_; }
   // Checks every override against the registry; false with a message naming the bad one.
   bool setOverrides(const std::vector<FieldOverride>& overrides, std::string& error);
   // Runs in step 1 right after input is polled: the headless script acts here (clicks, app
@@ -145,60 +157,22 @@ class App {
   void setClickHandler(std::function<bool(std::string_view)> handler) { clickHandler_ = std::move(handler); }
   bool click(std::string_view objectName);
 
-  // Internal, for Component and GameObject.
+  // Writes `line` to the log the first time this app is told it; later calls do nothing. For
+  // notices that would otherwise repeat every frame (a collider with no physics world).
+  void logOnce(std::string_view line);
+
+ private:
+  // Components and objects tell the app about their changes through these.
+  friend class Component;
+  friend class GameObject;
   RoutineId startRoutineFor(Component& owner, Routine routine);
-  void stopRoutine(RoutineId id);
-  void stopRoutinesOf(const Component& owner);
-  void addInvoke(Component& owner, std::string_view name, float delay, float rate, std::function<void()> call);
-  void cancelInvokes(const Component& owner, std::string_view name, bool all);
-  bool isInvoking(const Component& owner, std::string_view name) const;
-  GameObject* resolve(Handle h) const;
-  Component* resolveComponent(Handle h) const;
   void componentAttached(GameObject& object, Component& component);
   void componentEnabledChanged(Component& component);
   void objectActiveChanged(GameObject& object);
   void parentChanged(GameObject& object, GameObject* oldParent);
 
- private:
-  struct RoutineRec {
-    RoutineId id;
-    Handle owner;
-    Routine::Handle coro;
-    WaitKind wait = WaitKind::None;
-    double wakeAt = 0.0;
-    std::uint64_t frame = 0;
-    std::function<bool()> until;
-    bool dead = false;
-    bool running = false;
-  };
-  struct InvokeRec {
-    Handle owner;
-    std::string name;
-    double due = 0.0;
-    float rate = 0.0F;
-    std::function<void()> call;
-    bool dead = false;
-  };
-  struct PendingLoad {
-    std::string name;
-    std::shared_ptr<AsyncLoad> async;
-    std::vector<GameObject*> stagedRoots;
-    bool built = false;
-  };
-  template <class T>
-  struct SlotTable {
-    struct Slot {
-      T* ptr = nullptr;
-      std::uint32_t generation = 0;
-    };
-    std::vector<Slot> slots;
-    std::vector<std::uint32_t> freeList;
-    Handle add(T* ptr);
-    void remove(Handle h);
-    T* get(Handle h) const;
-  };
-
   GameObject& makeObject(std::string name);
+  GameObject& copySubtree(const GameObject& from, CloneMap& map);
   void bringToLife(GameObject& object);
   void setActiveInHierarchy(GameObject& object, bool active);
   void enableComponent(Component& c);
@@ -207,25 +181,27 @@ class App {
   void removeFromLists(Component& c);
   void runStart(Component& c);
   template <class F>
-  void runList(int list, F&& call);
-  void resumeRoutines(bool endOfFrame);
-  void resumeOne(RoutineRec& rec);
+  void runList(int list, F&& call) {
+    if (!lists_[list].empty()) runEntries(list, call);
+  }
+  // The hottest loop of the engine: kept out of line and aligned, so its speed does not move
+  // with whatever code happens to sit before it in the file.
+  template <class F>
+  [[gnu::noinline, gnu::aligned(64)]] void runEntries(int list, F& call);
   void runPendingStarts();
-  void scheduleWait(RoutineRec& rec);
-  void runInvokes();
   void processDestructions();
   void freeSubtree(GameObject& object);
   void finishComponent(Component& c);
-  void changeScene();
-  void buildScene(std::string_view name, std::vector<GameObject*>& rootsOut);
-  void activateScene(std::string name, std::vector<GameObject*>& newRoots);
-  void unloadScene();
   void applyOverrides(Component& c);
   void compactLists();
-  void sweepSchedulers();
   void forEachLive(const std::function<void(GameObject&)>& fn) const;
   template <class Fn>
   bool visitActive(Fn&& fn) const;
+
+  // SceneLoader::World: what a scene load does to the objects.
+  void unloadScene() override;
+  void buildScene(const SceneBuilder& builder, std::vector<GameObject*>& rootsOut) override;
+  void activateScene(std::vector<GameObject*>& roots) override;
 
   // Kahan-Babuska summation of frame durations.
   struct Clock {
@@ -254,7 +230,6 @@ class App {
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> persistentRoots_;
   std::vector<GameObject*>* buildTarget_ = nullptr;  // set while a scene builder runs
-  std::string sceneName_;
 
   std::vector<Component*> lists_[3];
   bool listsDirty_ = false;
@@ -263,49 +238,37 @@ class App {
   std::vector<Handle> pendingDestroyComponents_;
   bool quitDelivered_ = false;
 
-  std::deque<RoutineRec> routines_;  // a deque: references stay valid while routines start routines
-  std::uint32_t nextRoutineId_ = 1;
-  bool routinesDirty_ = false;
-  std::deque<InvokeRec> invokes_;
-  bool invokesDirty_ = false;
-
-  std::unordered_map<std::string, SceneBuilder> scenes_;
-  std::unique_ptr<PendingLoad> pendingLoad_;
-  std::vector<std::function<void()>> sceneChangeHooks_;
+  Scheduler scheduler_{time_, componentSlots_};
+  SceneLoader scenes_;
   std::vector<std::function<void()>> unusedAssetHooks_;
 
   std::vector<std::unique_ptr<System>> systems_;
   std::unordered_map<std::type_index, System*> systemsByType_;
+  Services services_;
+  FieldRegistry fields_;
   struct AppliedOverride {
-    std::size_t field;  // index into FieldRegistry::fields(), which only grows
+    std::size_t field;  // index into fields_.fields(), which only grows
     std::string value;
   };
   std::unordered_map<std::type_index, std::vector<AppliedOverride>> overridesByType_;
   std::vector<GameObject*> assets_;
   std::function<bool(std::string_view)> clickHandler_;
   std::function<void()> inputHook_;
+  std::vector<std::string> loggedOnce_;
 };
 
 template <class Fn>
 bool App::visitActive(Fn&& fn) const {
   // Depth-first over active objects; fn returns true to stop.
-  struct Walker {
-    Fn& fn;
-    bool walk(GameObject* o) const {
-      if (!o->activeInHierarchy() || o->isDestroyPending()) return false;
-      if (fn(*o)) return true;
-      for (GameObject* c : o->children()) {
-        if (walk(c)) return true;
-      }
-      return false;
-    }
+  auto visit = [&fn](GameObject& o) {
+    if (!o.activeInHierarchy() || o.isDestroyPending()) return Walk::SkipChildren;
+    return fn(o) ? Walk::Stop : Walk::Continue;
   };
-  Walker w{fn};
   for (GameObject* r : roots_) {
-    if (w.walk(r)) return true;
+    if (!walkSubtree(*r, visit)) return true;
   }
   for (GameObject* r : persistentRoots_) {
-    if (w.walk(r)) return true;
+    if (!walkSubtree(*r, visit)) return true;
   }
   return false;
 }

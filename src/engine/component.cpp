@@ -16,20 +16,20 @@ void Component::setEnabled(bool value) {
 bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
 
 RoutineId Component::startRoutine(Routine routine) { return owner_->app_->startRoutineFor(*this, std::move(routine)); }
-void Component::stopRoutine(RoutineId id) { owner_->app_->stopRoutine(id); }
-void Component::stopAllRoutines() { owner_->app_->stopRoutinesOf(*this); }
+void Component::stopRoutine(RoutineId id) { owner_->app_->scheduler_.stop(id); }
+void Component::stopAllRoutines() { owner_->app_->scheduler_.stopOwnedBy(handle_); }
 
 void Component::invoke(std::string_view name, float delaySeconds, std::function<void()> call) {
-  owner_->app_->addInvoke(*this, name, delaySeconds, -1.0F, std::move(call));
+  owner_->app_->scheduler_.addInvoke(handle_, name, delaySeconds, -1.0F, std::move(call));
 }
 
 void Component::invokeRepeating(std::string_view name, float delaySeconds, float rateSeconds, std::function<void()> call) {
-  owner_->app_->addInvoke(*this, name, delaySeconds, rateSeconds < 0.0F ? 0.0F : rateSeconds, std::move(call));
+  owner_->app_->scheduler_.addInvoke(handle_, name, delaySeconds, rateSeconds < 0.0F ? 0.0F : rateSeconds, std::move(call));
 }
 
-void Component::cancelInvoke(std::string_view name) { owner_->app_->cancelInvokes(*this, name, false); }
-void Component::cancelInvoke() { owner_->app_->cancelInvokes(*this, {}, true); }
-bool Component::isInvoking(std::string_view name) const { return owner_->app_->isInvoking(*this, name); }
+void Component::cancelInvoke(std::string_view name) { owner_->app_->scheduler_.cancelInvokes(handle_, name, false); }
+void Component::cancelInvoke() { owner_->app_->scheduler_.cancelInvokes(handle_, {}, true); }
+bool Component::isInvoking(std::string_view name) const { return owner_->app_->scheduler_.isInvoking(handle_, name); }
 
 void Routine::promise_type::unhandled_exception() {
   // Game logic reports no errors by exceptions; one escaping a routine is a bug worth a stop.

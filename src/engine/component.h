@@ -123,6 +123,18 @@ class ComponentOf : public Component {
   }
 };
 
+// A component's runtime state (the voices it plays, the body it drives in a world): a member
+// that a copy does not take, so a cloned object starts from T{} while its editor values (every
+// other member, typically one Settings struct) are copied whole by the default copy
+// constructor. A field added to either later needs no copying code to be right.
+template <class T>
+class RuntimeState : public T {
+ public:
+  RuntimeState() = default;
+  RuntimeState(const RuntimeState& /*other*/) : T() {}
+  RuntimeState& operator=(const RuntimeState&) = delete;
+};
+
 // Which update lists a class belongs on, found at compile time from what it overrides.
 template <class T>
 constexpr std::uint32_t entryMaskOf() {

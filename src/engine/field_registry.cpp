@@ -45,11 +45,6 @@ bool parseFieldValue(std::string_view text, std::string& out) {
   return true;
 }
 
-FieldRegistry& FieldRegistry::instance() {
-  static FieldRegistry registry;
-  return registry;
-}
-
 const FieldRegistry::Field* FieldRegistry::find(std::string_view className, std::string_view fieldName) const {
   for (const Field& f : fields_) {
     if (f.className == className && f.name == fieldName) return &f;

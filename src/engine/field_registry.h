@@ -1,8 +1,8 @@
 #pragma once
 // Editor values reachable by name ("TileManager.normalspeed"), so the headless runner's
-// --set can override them for tuning and tests. The game registers the fields it exposes once
-// at start-up; the app applies overrides to every component of the class before its creation
-// entry runs.
+// --set can override them for tuning and tests. Each app has its own registry (App::fields());
+// the game registers the fields it exposes when it registers its scenes, and the app applies
+// overrides to every component of the class before its creation entry runs.
 #include <charconv>
 #include <functional>
 #include <string>
@@ -38,12 +38,10 @@ class FieldRegistry {
     std::function<bool(std::string_view)> accepts;
   };
 
-  static FieldRegistry& instance();
-
   template <class T, class F>
   void add(std::string className, std::string fieldName, F T::*member) {
     static_assert(std::is_base_of_v<Component, T>);
-    if (find(className, fieldName)) return;  // registering twice (a second app) is harmless
+    if (find(className, fieldName)) return;  // registering twice is harmless
     fields_.push_back(Field{
         std::type_index(typeid(T)), std::move(className), std::move(fieldName),
         [member](Component& c, std::string_view text) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,46 @@ void GameObject::getComponentsInChildren(std::vector<T*>& out, bool includeInact
     if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) out.push_back(t);
   }
   for (GameObject* c : children_) c->getComponentsInChildren(out, includeInactive);
+}
+
+// How a subtree walk goes on after visiting an object.
+enum class Walk { Continue, SkipChildren, Stop };
+enum class WalkOrder { ParentsFirst, ChildrenFirst };
+
+namespace detail {
+template <WalkOrder Order, class Visit>
+bool walk(GameObject& o, Visit& visit) {
+  if constexpr (Order == WalkOrder::ChildrenFirst) {
+    for (GameObject* c : o.children()) walk<Order>(*c, visit);
+    visit(o);
+    return true;
+  } else if constexpr (std::is_same_v<std::invoke_result_t<Visit&, GameObject&>, Walk>) {
+    const Walk next = visit(o);
+    if (next == Walk::Stop) return false;
+    if (next == Walk::SkipChildren) return true;
+    for (GameObject* c : o.children()) {
+      if (!walk<Order>(*c, visit)) return false;
+    }
+    return true;
+  } else {
+    visit(o);
+    for (GameObject* c : o.children()) walk<Order>(*c, visit);
+    return true;
+  }
+}
+}  // namespace detail
+
+// Visits `root` and every object below it, depth-first in child order: each object before its
+// children, or (ChildrenFirst, the order of teardown) after its whole subtree. `visit` takes a
+// GameObject& and returns void, or, parents first, a Walk to skip an object's children or stop.
+// Returns false when `visit` stopped the walk. `visit` must not add or remove children of the
+// objects it is walking.
+template <WalkOrder Order = WalkOrder::ParentsFirst, class Visit>
+bool walkSubtree(GameObject& root, Visit&& visit) {
+  static_assert(Order == WalkOrder::ParentsFirst ||
+                    std::is_void_v<std::invoke_result_t<Visit&, GameObject&>>,
+                "a children-first walk visits everything: its visit returns nothing");
+  return detail::walk<Order>(root, visit);
 }
 
 // Maps template objects and components to their copies during a clone.

@@ -29,6 +29,8 @@ class SceneLookup {
   }
   // Forgets a miss, e.g. when such an object has just been made.
   void forgetMiss() { missFrame_ = 0; }
+  // Same object remembered and same miss: a class-wide lookup compares with its default.
+  friend bool operator==(const SceneLookup&, const SceneLookup&) = default;
 
  private:
   Ref<T> ref_;

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <utility>
 
+#include "engine/app.h"
 #include "engine/log.h"
 #include "engine/printable.h"
 
@@ -55,8 +56,6 @@ CREATE TABLE records(
 constexpr const char* kSchemaQuery =
     "SELECT type || ' ' || name || ' ' || tbl_name || ' ' || ifnull(sql, '') FROM sqlite_schema "
     "ORDER BY type, name";
-
-SettingsStore* gCurrent = nullptr;
 
 struct Statement {
   sqlite3_stmt* s = nullptr;
@@ -769,10 +768,7 @@ fs::path SettingsStore::defaultDataDir() {
   return fs::path(home) / ".local" / "share" / "laneshift";
 }
 
-SettingsStore::~SettingsStore() {
-  if (gCurrent == this) gCurrent = nullptr;
-  close();
-}
+SettingsStore::~SettingsStore() { close(); }
 
 SettingsStore::SettingsStore(SettingsStore&& other) noexcept { *this = std::move(other); }
 
@@ -802,7 +798,6 @@ SettingsStore& SettingsStore::operator=(SettingsStore&& other) noexcept {
   safetyCheckpointLogged_ = other.safetyCheckpointLogged_;
   // The hook carries the store's address.
   if (db_ != nullptr && !file_.empty()) sqlite3_wal_hook(db_, &SettingsStore::onWalCommit, this);
-  if (gCurrent == &other) gCurrent = this;
   return *this;
 }
 
@@ -851,8 +846,10 @@ int SettingsStore::onWalCommit(void* self, sqlite3* db, const char* schema, int 
   return SQLITE_OK;
 }
 
-SettingsStore* SettingsStore::current() { return gCurrent; }
-void SettingsStore::setCurrent(SettingsStore* store) { gCurrent = store; }
+SettingsStore* SettingsStore::current() {
+  engine::App* app = engine::App::currentOrNull();
+  return app ? app->services().find<SettingsStore>() : nullptr;
+}
 
 // --- records ----------------------------------------------------------------------------
 

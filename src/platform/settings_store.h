@@ -106,10 +106,10 @@ class SettingsStore {
   using WriteObserver = std::function<void(const RecordWrite&)>;
   void setWriteObserver(WriteObserver observer) { observer_ = std::move(observer); }
 
-  // The store the game's records use. The app owns the store and sets it; a store clears
-  // the pointer when it is destroyed and carries it along when it is moved.
+  // The store the game's records use: the running app's service, or nullptr when there is
+  // no app or it has none. The app owns it (app.services().add(std::make_unique<SettingsStore>(
+  // ...))), so it lives exactly as long as the app and outlasts every component.
   static SettingsStore* current();
-  static void setCurrent(SettingsStore* store);
 
  private:
   // Takes over an open connection; `file` empty for memory. Invalid if preparing fails.

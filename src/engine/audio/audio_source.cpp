@@ -19,31 +19,23 @@ float clamp01(float v) { return std::isnan(v) ? 0.0F : std::clamp(v, 0.0F, 1.0F)
 
 }  // namespace
 
-AudioSource::AudioSource(const AudioSource& other)
-    : ComponentOf<AudioSource>(other),
-      clip_(other.clip_),
-      volume_(other.volume_),
-      loop_(other.loop_),
-      mute_(other.mute_),
-      playOnAwake_(other.playOnAwake_) {}
-
 AudioSource::~AudioSource() { stopAll(); }
 
 void AudioSource::setVolume(float volume) {
-  volume_ = clamp01(volume);
+  settings_.volume = clamp01(volume);
   AudioBackend* b = backendNow();
   if (!b) return;
-  if (voice_ != kNoVoice) b->setVolume(voice_, volume_);
-  for (const OneShot& o : oneShots_) b->setVolume(o.voice, clamp01(volume_ * o.scale));
+  if (playback_.voice != kNoVoice) b->setVolume(playback_.voice, settings_.volume);
+  for (const OneShot& o : playback_.oneShots) b->setVolume(o.voice, clamp01(settings_.volume * o.scale));
 }
 
 void AudioSource::setMute(bool mute) {
-  if (mute_ == mute) return;
-  mute_ = mute;
+  if (settings_.mute == mute) return;
+  settings_.mute = mute;
   AudioBackend* b = backendNow();
   if (!b) return;
-  if (voice_ != kNoVoice) b->setMuted(voice_, mute_);
-  for (const OneShot& o : oneShots_) b->setMuted(o.voice, mute_);
+  if (playback_.voice != kNoVoice) b->setMuted(playback_.voice, settings_.mute);
+  for (const OneShot& o : playback_.oneShots) b->setMuted(o.voice, settings_.mute);
 }
 
 bool AudioSource::canPlay(const AudioClip& clip, const char* what) {
@@ -54,45 +46,45 @@ bool AudioSource::canPlay(const AudioClip& clip, const char* what) {
   }
   if (!clip.isValid()) {
     // Once per source: a missing clip would otherwise repeat on every coin.
-    if (!warnedNoClip_) log(std::string("audio source on '") + gameObject().name() + "': " + what + " with no clip; nothing plays");
-    warnedNoClip_ = true;
+    if (!playback_.warnedNoClip) log(std::string("audio source on '") + gameObject().name() + "': " + what + " with no clip; nothing plays");
+    playback_.warnedNoClip = true;
     return false;
   }
   return true;
 }
 
 void AudioSource::play() {
-  if (!canPlay(clip_, "play")) return;
+  if (!canPlay(settings_.clip, "play")) return;
   AudioBackend* b = backendNow();
   if (!b) return;
-  if (voice_ != kNoVoice) b->stop(voice_);
-  voice_ = b->start(clip_, VoiceStart{volume_, loop_, mute_, false});
+  if (playback_.voice != kNoVoice) b->stop(playback_.voice);
+  playback_.voice = b->start(settings_.clip, VoiceStart{settings_.volume, settings_.loop, settings_.mute, false});
 }
 
 void AudioSource::stop() {
-  if (voice_ == kNoVoice) return;
-  if (AudioBackend* b = backendNow()) b->stop(voice_);
-  voice_ = kNoVoice;
+  if (playback_.voice == kNoVoice) return;
+  if (AudioBackend* b = backendNow()) b->stop(playback_.voice);
+  playback_.voice = kNoVoice;
 }
 
 bool AudioSource::isPlaying() const {
-  if (voice_ == kNoVoice) return false;
+  if (playback_.voice == kNoVoice) return false;
   const AudioBackend* b = backendNow();
-  return b && b->isPlaying(voice_);
+  return b && b->isPlaying(playback_.voice);
 }
 
 void AudioSource::playOneShot(const AudioClip& clip, float volumeScale) {
   if (!canPlay(clip, "playOneShot")) return;
   AudioBackend* b = backendNow();
   if (!b) return;
-  std::erase_if(oneShots_, [b](const OneShot& o) { return !b->isPlaying(o.voice); });
+  std::erase_if(playback_.oneShots, [b](const OneShot& o) { return !b->isPlaying(o.voice); });
   const float scale = std::isnan(volumeScale) ? 0.0F : std::max(volumeScale, 0.0F);
-  const VoiceId v = b->start(clip, VoiceStart{clamp01(volume_ * scale), false, mute_, true});
-  if (v != kNoVoice) oneShots_.push_back({v, scale});
+  const VoiceId v = b->start(clip, VoiceStart{clamp01(settings_.volume * scale), false, settings_.mute, true});
+  if (v != kNoVoice) playback_.oneShots.push_back({v, scale});
 }
 
 void AudioSource::onEnable() {
-  if (playOnAwake_) play();
+  if (settings_.playOnAwake) play();
 }
 
 void AudioSource::onDisable() { stopAll(); }
@@ -100,11 +92,11 @@ void AudioSource::onDisable() { stopAll(); }
 void AudioSource::stopAll() {
   AudioBackend* b = backendNow();
   if (b) {
-    if (voice_ != kNoVoice) b->stop(voice_);
-    for (const OneShot& o : oneShots_) b->stop(o.voice);
+    if (playback_.voice != kNoVoice) b->stop(playback_.voice);
+    for (const OneShot& o : playback_.oneShots) b->stop(o.voice);
   }
-  voice_ = kNoVoice;
-  oneShots_.clear();
+  playback_.voice = kNoVoice;
+  playback_.oneShots.clear();
 }
 
 }  // namespace engine

@@ -23,20 +23,31 @@ namespace engine {
 
 class AudioSource final : public ComponentOf<AudioSource> {
  public:
+  // The editor values, all of what a copy takes.
+  struct Settings {
+    AudioClip clip;
+    float volume = 1.0F;
+    bool loop = false;
+    bool mute = false;
+    bool playOnAwake = false;
+    friend bool operator==(const Settings&, const Settings&) = default;
+  };
+
   AudioSource() = default;
-  AudioSource(const AudioSource& other);
+  AudioSource(const AudioSource& other) = default;
   ~AudioSource() override;
 
-  const AudioClip& clip() const { return clip_; }
-  void setClip(AudioClip clip) { clip_ = std::move(clip); }  // used by the next play()
-  float volume() const { return volume_; }
+  const Settings& settings() const { return settings_; }
+  const AudioClip& clip() const { return settings_.clip; }
+  void setClip(AudioClip clip) { settings_.clip = std::move(clip); }  // used by the next play()
+  float volume() const { return settings_.volume; }
   void setVolume(float volume);  // clamped to 0..1
-  bool loop() const { return loop_; }
-  void setLoop(bool loop) { loop_ = loop; }  // used by the next play()
-  bool mute() const { return mute_; }
+  bool loop() const { return settings_.loop; }
+  void setLoop(bool loop) { settings_.loop = loop; }  // used by the next play()
+  bool mute() const { return settings_.mute; }
   void setMute(bool mute);
-  bool playOnAwake() const { return playOnAwake_; }
-  void setPlayOnAwake(bool value) { playOnAwake_ = value; }
+  bool playOnAwake() const { return settings_.playOnAwake; }
+  void setPlayOnAwake(bool value) { settings_.playOnAwake = value; }
 
   // Only an active and enabled source plays; otherwise one log line and nothing.
   void play();
@@ -56,14 +67,15 @@ class AudioSource final : public ComponentOf<AudioSource> {
   bool canPlay(const AudioClip& clip, const char* what);
   void stopAll();
 
-  AudioClip clip_;
-  float volume_ = 1.0F;
-  bool loop_ = false;
-  bool mute_ = false;
-  bool playOnAwake_ = false;
-  bool warnedNoClip_ = false;
-  VoiceId voice_ = kNoVoice;
-  std::vector<OneShot> oneShots_;  // may hold finished ones; pruned as new ones start
+  // What plays: a copy starts silent.
+  struct Playback {
+    VoiceId voice = kNoVoice;
+    std::vector<OneShot> oneShots;  // may hold finished ones; pruned as new ones start
+    bool warnedNoClip = false;
+  };
+
+  Settings settings_;
+  RuntimeState<Playback> playback_;
 };
 
 }  // namespace engine

@@ -62,8 +62,8 @@ class Input {
   bool key(Key k) const { return held_[static_cast<std::size_t>(k)]; }
   bool keyDown(Key k) const { return down_[static_cast<std::size_t>(k)]; }
   bool keyUp(Key k) const { return up_[static_cast<std::size_t>(k)]; }
-  // The phone's back key: Escape or Backspace on a desktop.
-  bool backKeyDown() const { return keyDown(Key::Escape) || keyDown(Key::Backspace); }
+  // The phone's back key: Escape or Backspace on a desktop, B on a game controller.
+  bool backKeyDown() const { return keyDown(Key::Escape) || keyDown(Key::Backspace) || gamepadButtonDown(GamepadButton::B); }
   glm::vec3 acceleration() const { return acceleration_; }
   float dpi() const { return dpi_; }  // 0 when the platform does not know
   glm::vec2 screenSize() const { return screenSize_; }

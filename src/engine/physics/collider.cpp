@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/app.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/physics/bullet_math.h"
@@ -30,10 +31,7 @@ class OwnedTriangleMeshShape final : public btBvhTriangleMeshShape {
 };
 
 void noteMissingWorld() {
-  static bool noted = false;
-  if (noted) return;
-  noted = true;
-  log("physics: a collider was enabled but the app has no PhysicsWorld; it collides with nothing");
+  App::current().logOnce("physics: a collider was enabled but the app has no PhysicsWorld; it collides with nothing");
 }
 
 }  // namespace
@@ -42,18 +40,12 @@ void noteMissingWorld() {
 // Collider
 
 Collider::Collider() = default;
-
-Collider::Collider(const Collider& other)
-    : Component(other),
-      isTrigger_(other.isTrigger_),
-      center_(other.center_),
-      friction_(other.friction_),
-      bounciness_(other.bounciness_) {}
+Collider::Collider(const Collider& other) = default;
 
 Collider::~Collider() {
   // onDisable removed the body already whenever one existed; this covers a world that outlived
   // the usual order, without touching the object (it may be half torn down here).
-  if (world_) world_->removeCollider(*this, false);
+  if (sim_.world) sim_.world->removeCollider(*this, false);
 }
 
 void Collider::onEnable() {
@@ -65,40 +57,40 @@ void Collider::onEnable() {
 }
 
 void Collider::onDisable() {
-  if (world_) world_->removeCollider(*this);
+  if (sim_.world) sim_.world->removeCollider(*this);
 }
 
-Rigidbody* Collider::attachedRigidbody() const { return world_ ? world_->driverOf(slot_) : nullptr; }
+Rigidbody* Collider::attachedRigidbody() const { return sim_.world ? sim_.world->driverOf(sim_.slot) : nullptr; }
 
 void Collider::setIsTrigger(bool value) {
-  if (value == isTrigger_) return;
-  isTrigger_ = value;
-  if (world_) world_->colliderChanged(*this);
+  if (value == settings_.isTrigger) return;
+  settings_.isTrigger = value;
+  if (sim_.world) sim_.world->colliderChanged(*this);
 }
 
 void Collider::setCenter(glm::vec3 center) {
-  if (center == center_) return;
-  center_ = center;
-  if (world_) world_->colliderChanged(*this);
+  if (center == settings_.center) return;
+  settings_.center = center;
+  if (sim_.world) sim_.world->colliderChanged(*this);
 }
 
 void Collider::setFriction(float friction) {
   friction = std::max(friction, 0.0F);
-  if (friction == friction_) return;
-  friction_ = friction;
-  if (world_) world_->colliderChanged(*this);
+  if (friction == settings_.friction) return;
+  settings_.friction = friction;
+  if (sim_.world) sim_.world->colliderChanged(*this);
 }
 
 void Collider::setBounciness(float bounciness) {
   bounciness = std::clamp(bounciness, 0.0F, 1.0F);
-  if (bounciness == bounciness_) return;
-  bounciness_ = bounciness;
-  if (world_) world_->colliderChanged(*this);
+  if (bounciness == settings_.bounciness) return;
+  settings_.bounciness = bounciness;
+  if (sim_.world) sim_.world->colliderChanged(*this);
 }
 
 void Collider::shapeChanged() {
-  shapeDirty_ = true;
-  if (world_) world_->colliderChanged(*this);
+  sim_.shapeDirty = true;
+  if (sim_.world) sim_.world->colliderChanged(*this);
 }
 
 // ---------------------------------------------------------------------------------------------

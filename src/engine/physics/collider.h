@@ -19,31 +19,42 @@ class Rigidbody;
 
 class Collider : public Component {
  public:
+  // The editor values every collider has, all of what a copy takes of them (a shape's own
+  // sizes are plain members of its class, copied along by default).
+  struct Settings {
+    bool isTrigger = false;
+    glm::vec3 center{0.0F};
+    float friction = 0.6F;
+    float bounciness = 0.0F;
+    friend bool operator==(const Settings&, const Settings&) = default;
+  };
+
   ~Collider() override;
 
+  const Settings& settings() const { return settings_; }
   // A trigger reports overlaps (onTriggerEnter/Exit) and pushes nothing.
-  bool isTrigger() const { return isTrigger_; }
+  bool isTrigger() const { return settings_.isTrigger; }
   void setIsTrigger(bool value);
   // Offset of the shape from the object's origin, in local space.
-  glm::vec3 center() const { return center_; }
+  glm::vec3 center() const { return settings_.center; }
   void setCenter(glm::vec3 center);
   // Surface material; a contact uses the average of both colliders' values.
-  float friction() const { return friction_; }
+  float friction() const { return settings_.friction; }
   void setFriction(float friction);
-  float bounciness() const { return bounciness_; }
+  float bounciness() const { return settings_.bounciness; }
   void setBounciness(float bounciness);
 
   // The Rigidbody that moves this collider, or null (static or following its transform).
   Rigidbody* attachedRigidbody() const;
   // True while the collider is a body of a world.
-  bool isInWorld() const { return slot_ >= 0; }
+  bool isInWorld() const { return sim_.slot >= 0; }
 
   void onEnable() override;
   void onDisable() override;
 
  protected:
   Collider();
-  Collider(const Collider& other);
+  Collider(const Collider& other);  // the default copy, made where the Bullet shape is complete
   // Subclasses call this when a setting that shapes the body changed.
   void shapeChanged();
   // The Bullet shape for a world scale (each component positive); `dynamic` says whether a
@@ -53,18 +64,19 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
-  bool isTrigger_ = false;
-  glm::vec3 center_{0.0F};
-  float friction_ = 0.6F;
-  float bounciness_ = 0.0F;
+  // The world's side: a copy makes its own shape and is in no world yet.
+  struct Simulation {
+    // Owned by the component, used by the world's body while the collider is in it.
+    std::unique_ptr<btCollisionShape> shape;
+    glm::vec3 shapeScale{0.0F};
+    bool shapeDirty = true;
+    bool shapeDynamic = false;
+    PhysicsWorld* world = nullptr;
+    int slot = -1;
+  };
 
-  // Owned by the component, used by the world's body while the collider is in it.
-  std::unique_ptr<btCollisionShape> shape_;
-  glm::vec3 shapeScale_{0.0F};
-  bool shapeDirty_ = true;
-  bool shapeDynamic_ = false;
-  PhysicsWorld* world_ = nullptr;
-  int slot_ = -1;
+  Settings settings_;
+  RuntimeState<Simulation> sim_;
 };
 
 // Gives a collider class cloning by copy, like ComponentOf does for other components.

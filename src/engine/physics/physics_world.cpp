@@ -227,12 +227,12 @@ PhysicsWorld::~PhysicsWorld() {
   for (int slot : live_) {
     Body& b = bodies_[static_cast<std::size_t>(slot)];
     impl_->world.removeRigidBody(b.bt.get());
-    b.collider->slot_ = -1;
-    b.collider->world_ = nullptr;
-    if (b.driver && b.driver->slot_ == slot) {
-      b.driver->body_ = nullptr;
-      b.driver->slot_ = -1;
-      b.driver->world_ = nullptr;
+    b.collider->sim_.slot = -1;
+    b.collider->sim_.world = nullptr;
+    if (b.driver && b.driver->sim_.slot == slot) {
+      b.driver->sim_.body = nullptr;
+      b.driver->sim_.slot = -1;
+      b.driver->sim_.world = nullptr;
     }
   }
   live_.clear();
@@ -300,7 +300,7 @@ bool PhysicsWorld::pairAllowed(int slotA, int slotB) const {
 Rigidbody* PhysicsWorld::activeRigidbody(const GameObject& object, const Rigidbody* leaving) {
   for (const auto& c : object.components()) {
     auto* rb = dynamic_cast<Rigidbody*>(c.get());
-    if (rb && rb != leaving && rb->active_) return rb;
+    if (rb && rb != leaving && rb->sim_.active) return rb;
   }
   return nullptr;
 }
@@ -308,7 +308,7 @@ Rigidbody* PhysicsWorld::activeRigidbody(const GameObject& object, const Rigidbo
 Collider* PhysicsWorld::primaryCollider(const GameObject& object) {
   for (const auto& c : object.components()) {
     auto* col = dynamic_cast<Collider*>(c.get());
-    if (col && col->slot_ >= 0) return col;
+    if (col && col->sim_.slot >= 0) return col;
   }
   return nullptr;
 }
@@ -336,7 +336,7 @@ int PhysicsWorld::allocSlot() {
 }
 
 void PhysicsWorld::addCollider(Collider& collider) {
-  if (collider.slot_ >= 0) return;
+  if (collider.sim_.slot >= 0) return;
   GameObject& object = collider.gameObject();
   const int slot = allocSlot();
   Body& b = bodies_[static_cast<std::size_t>(slot)];
@@ -353,22 +353,22 @@ void PhysicsWorld::addCollider(Collider& collider) {
   b.bt->setUserIndex(slot);
   b.liveIndex = static_cast<int>(live_.size());
   live_.push_back(slot);
-  collider.slot_ = slot;
-  collider.world_ = this;
+  collider.sim_.slot = slot;
+  collider.sim_.world = this;
   if (primaryCollider(object) == &collider) b.driver = activeRigidbody(object, nullptr);
   configure(slot);
   rebind(object, nullptr);  // a collider that came first may have lost its Rigidbody to this one
 }
 
 void PhysicsWorld::removeCollider(Collider& collider, bool rebindObject) {
-  const int slot = collider.slot_;
+  const int slot = collider.sim_.slot;
   if (slot < 0) return;
   Body& b = bodies_[static_cast<std::size_t>(slot)];
   impl_->world.removeRigidBody(b.bt.get());
-  if (b.driver && b.driver->slot_ == slot) {
-    b.driver->body_ = nullptr;
-    b.driver->slot_ = -1;
-    b.driver->world_ = nullptr;
+  if (b.driver && b.driver->sim_.slot == slot) {
+    b.driver->sim_.body = nullptr;
+    b.driver->sim_.slot = -1;
+    b.driver->sim_.world = nullptr;
   }
   b.bt.reset();
   b.collider = nullptr;
@@ -382,13 +382,13 @@ void PhysicsWorld::removeCollider(Collider& collider, bool rebindObject) {
   live_.pop_back();
   b.liveIndex = -1;
   freeSlots_.push_back(slot);
-  collider.slot_ = -1;
-  collider.world_ = nullptr;
+  collider.sim_.slot = -1;
+  collider.sim_.world = nullptr;
   if (rebindObject) rebind(collider.gameObject(), nullptr);
 }
 
 void PhysicsWorld::colliderChanged(Collider& collider) {
-  if (collider.slot_ >= 0) configure(collider.slot_);
+  if (collider.sim_.slot >= 0) configure(collider.sim_.slot);
 }
 
 void PhysicsWorld::rigidbodyChanged(GameObject& object, const Rigidbody* leaving) {
@@ -409,17 +409,17 @@ void PhysicsWorld::rebind(GameObject& object, const Rigidbody* leaving) {
   const auto& components = object.components();
   for (std::size_t i = 0; i < components.size(); ++i) {
     auto* col = dynamic_cast<Collider*>(components[i].get());
-    if (!col || col->slot_ < 0) continue;
+    if (!col || col->sim_.slot < 0) continue;
     Rigidbody* want = col == primary ? rb : nullptr;
-    Body& b = bodies_[static_cast<std::size_t>(col->slot_)];
+    Body& b = bodies_[static_cast<std::size_t>(col->sim_.slot)];
     if (b.driver == want) continue;
-    if (b.driver && b.driver->slot_ == col->slot_) {
-      b.driver->body_ = nullptr;
-      b.driver->slot_ = -1;
-      b.driver->world_ = nullptr;
+    if (b.driver && b.driver->sim_.slot == col->sim_.slot) {
+      b.driver->sim_.body = nullptr;
+      b.driver->sim_.slot = -1;
+      b.driver->sim_.world = nullptr;
     }
     b.driver = want;
-    configure(col->slot_);
+    configure(col->sim_.slot);
   }
 }
 
@@ -442,38 +442,38 @@ void PhysicsWorld::configure(int slot) {
   if (body.getBroadphaseHandle()) w.removeRigidBody(&body);
 
   Rigidbody* rb = b.driver;
-  const bool dynamic = rb && !rb->isKinematic_;
+  const bool dynamic = rb && !rb->settings_.isKinematic;
   if (dynamic && !wasDynamic) {
-    linear = rb->pendingVelocity_;
-    angular = rb->pendingAngularVelocity_;
+    linear = rb->sim_.pendingVelocity;
+    angular = rb->sim_.pendingAngularVelocity;
   }
   if (rb) {
-    rb->pendingVelocity_ = glm::vec3(0.0F);
-    rb->pendingAngularVelocity_ = glm::vec3(0.0F);
+    rb->sim_.pendingVelocity = glm::vec3(0.0F);
+    rb->sim_.pendingAngularVelocity = glm::vec3(0.0F);
   }
   b.dynamic = dynamic;
-  b.trigger = c.isTrigger_;
+  b.trigger = c.settings_.isTrigger;
   b.layer = o.layer();
   b.owner = ownerOf(o, rb);
 
   const Pose pose = worldPose(o);
   b.scale = pose.scale;
   const glm::vec3 scale = shapeScale(pose.scale);
-  if (!c.shape_ || c.shapeDirty_ || scale != c.shapeScale_ || (c.dependsOnMotion() && c.shapeDynamic_ != dynamic)) {
+  if (!c.sim_.shape || c.sim_.shapeDirty || scale != c.sim_.shapeScale || (c.dependsOnMotion() && c.sim_.shapeDynamic != dynamic)) {
     std::unique_ptr<btCollisionShape> fresh = c.makeShape(scale, dynamic);
     body.setCollisionShape(fresh.get());
-    c.shape_ = std::move(fresh);
-    c.shapeScale_ = scale;
-    c.shapeDynamic_ = dynamic;
-    c.shapeDirty_ = false;
+    c.sim_.shape = std::move(fresh);
+    c.sim_.shapeScale = scale;
+    c.sim_.shapeDynamic = dynamic;
+    c.sim_.shapeDirty = false;
   }
-  body.setCollisionShape(c.shape_.get());
+  body.setCollisionShape(c.sim_.shape.get());
 
   // Mass first: setMassProps sets or clears the static flag itself.
   if (dynamic) {
     btVector3 inertia(0, 0, 0);
-    if (c.shape_->isConvex() || c.shape_->isCompound()) c.shape_->calculateLocalInertia(rb->mass_, inertia);
-    body.setMassProps(rb->mass_, inertia);
+    if (c.sim_.shape->isConvex() || c.sim_.shape->isCompound()) c.sim_.shape->calculateLocalInertia(rb->settings_.mass, inertia);
+    body.setMassProps(rb->settings_.mass, inertia);
   } else {
     body.setMassProps(0, btVector3(0, 0, 0));
   }
@@ -487,12 +487,12 @@ void PhysicsWorld::configure(int slot) {
   body.setCollisionFlags(flags);
 
   if (dynamic) {
-    const std::uint32_t k = rb->constraints_;
+    const std::uint32_t k = rb->settings_.constraints;
     body.setLinearFactor(
         btVector3((k & kFreezePositionX) ? 0 : 1, (k & kFreezePositionY) ? 0 : 1, (k & kFreezePositionZ) ? 0 : 1));
     body.setAngularFactor(
         btVector3((k & kFreezeRotationX) ? 0 : 1, (k & kFreezeRotationY) ? 0 : 1, (k & kFreezeRotationZ) ? 0 : 1));
-    body.setDamping(dampingFor(rb->drag_), dampingFor(rb->angularDrag_));
+    body.setDamping(dampingFor(rb->settings_.drag), dampingFor(rb->settings_.angularDrag));
   } else {
     body.setLinearFactor(btVector3(1, 1, 1));
     body.setAngularFactor(btVector3(1, 1, 1));
@@ -500,16 +500,16 @@ void PhysicsWorld::configure(int slot) {
     linear = glm::vec3(0.0F);
     angular = glm::vec3(0.0F);
   }
-  const bool gravity = dynamic && rb->useGravity_;
+  const bool gravity = dynamic && rb->settings_.useGravity;
   body.setFlags(gravity ? (body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY) : (body.getFlags() | BT_DISABLE_WORLD_GRAVITY));
   body.setGravity(gravity ? toBt(gravity_) : btVector3(0, 0, 0));
-  body.setFriction(c.friction_);
-  body.setRestitution(c.bounciness_);
+  body.setFriction(c.settings_.friction);
+  body.setRestitution(c.settings_.bounciness);
 
   body.setLinearVelocity(toBt(linear) * body.getLinearFactor());
   body.setAngularVelocity(toBt(angular) * body.getAngularFactor());
   body.clearForces();
-  const btTransform placement = bodyTransform(pose, c.center_);
+  const btTransform placement = bodyTransform(pose, c.settings_.center);
   body.setCenterOfMassTransform(placement);
   // A kinematic body's interpolation start would keep its old placement: Bullet would read the
   // jump as a velocity. A placement is a teleport.
@@ -520,9 +520,9 @@ void PhysicsWorld::configure(int slot) {
   w.addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   b.keys = chainKeys(o);
   if (rb) {
-    rb->body_ = &body;
-    rb->slot_ = slot;
-    rb->world_ = this;
+    rb->sim_.body = &body;
+    rb->sim_.slot = slot;
+    rb->sim_.world = this;
   }
 }
 
@@ -546,14 +546,14 @@ void PhysicsWorld::syncBodies(bool updateAabbs) {
       continue;
     }
     const Pose pose = worldPose(o);
-    if (shapeScale(pose.scale) != b.collider->shapeScale_ || (!b.dynamic && !b.driver && !b.moving)) {
+    if (shapeScale(pose.scale) != b.collider->sim_.shapeScale || (!b.dynamic && !b.driver && !b.moving)) {
       b.moving = true;  // a follower moved for the first time turns kinematic
       configure(slot);
       continue;
     }
     b.scale = pose.scale;
     btRigidBody& body = *b.bt;
-    const btTransform t = bodyTransform(pose, b.collider->center_);
+    const btTransform t = bodyTransform(pose, b.collider->settings_.center);
     if (b.dynamic) {
       body.setCenterOfMassTransform(t);  // a teleport by game code; velocity kept
     } else {
@@ -575,8 +575,8 @@ void PhysicsWorld::writeBack() {
     const btTransform& t = b.bt->getWorldTransform();
     const glm::quat rotation = toGlm(t.getRotation());
     Transform& tr = b.object->transform();
-    tr.setPosition(toGlm(t.getOrigin()) - rotation * (b.collider->center_ * b.scale));
-    if ((b.driver->constraints_ & kFreezeRotation) != kFreezeRotation) tr.setRotation(rotation);
+    tr.setPosition(toGlm(t.getOrigin()) - rotation * (b.collider->settings_.center * b.scale));
+    if ((b.driver->settings_.constraints & kFreezeRotation) != kFreezeRotation) tr.setRotation(rotation);
   }
   // Keys after all writes, so a dynamic child of a dynamic parent is not taken as teleported.
   for (std::size_t i = 0; i < live_.size(); ++i) {

@@ -34,26 +34,38 @@ enum RigidbodyConstraints : std::uint32_t {
 
 class Rigidbody final : public ComponentOf<Rigidbody> {
  public:
+  // The editor values, all of what a copy takes; the copy enters a world when its object
+  // becomes active.
+  struct Settings {
+    float mass = 1.0F;
+    float drag = 0.0F;
+    float angularDrag = 0.05F;
+    bool useGravity = true;
+    bool isKinematic = false;
+    std::uint32_t constraints = kFreezeNone;
+    friend bool operator==(const Settings&, const Settings&) = default;
+  };
+
   Rigidbody() = default;
-  // Copies the settings only; the copy enters a world when its object becomes active.
-  Rigidbody(const Rigidbody& other);
+  Rigidbody(const Rigidbody& other) = default;
   ~Rigidbody() override;
 
+  const Settings& settings() const { return settings_; }
   // Kilograms, above 0 (smaller values are raised to 1e-4 with a log line).
-  float mass() const { return mass_; }
+  float mass() const { return settings_.mass; }
   void setMass(float mass);
-  bool useGravity() const { return useGravity_; }
+  bool useGravity() const { return settings_.useGravity; }
   void setUseGravity(bool value);
   // Switchable both ways at any time; a kinematic body follows its transform and ignores forces.
-  bool isKinematic() const { return isKinematic_; }
+  bool isKinematic() const { return settings_.isKinematic; }
   void setIsKinematic(bool value);
   // Linear and angular drag per second: each step scales the velocity by 1 / (1 + drag * dt).
-  float drag() const { return drag_; }
+  float drag() const { return settings_.drag; }
   void setDrag(float drag);
-  float angularDrag() const { return angularDrag_; }
+  float angularDrag() const { return settings_.angularDrag; }
   void setAngularDrag(float drag);
   // RigidbodyConstraints bits.
-  std::uint32_t constraints() const { return constraints_; }
+  std::uint32_t constraints() const { return settings_.constraints; }
   void setConstraints(std::uint32_t constraints);
 
   // World units per second; locked axes read and stay 0. Zero for a kinematic body. Set while
@@ -76,7 +88,7 @@ class Rigidbody final : public ComponentOf<Rigidbody> {
                          ForceMode mode = ForceMode::Force);
 
   // True while the body is in a world (its object active, a collider on it, a world present).
-  bool isSimulated() const { return body_ != nullptr; }
+  bool isSimulated() const { return sim_.body != nullptr; }
   // The body's centre of mass in world space as of the last step or placement.
   glm::vec3 worldCenterOfMass() const;
 
@@ -88,20 +100,20 @@ class Rigidbody final : public ComponentOf<Rigidbody> {
   void settingsChanged();
   void applyVelocityChange(glm::vec3 linear, glm::vec3 angular);
 
-  float mass_ = 1.0F;
-  float drag_ = 0.0F;
-  float angularDrag_ = 0.05F;
-  bool useGravity_ = true;
-  bool isKinematic_ = false;
-  std::uint32_t constraints_ = kFreezeNone;
-  glm::vec3 pendingVelocity_{0.0F};
-  glm::vec3 pendingAngularVelocity_{0.0F};
+  // The simulation's side: a copy starts at rest and outside every world.
+  struct Simulation {
+    // Velocities set while outside a world, used when the body next enters one.
+    glm::vec3 pendingVelocity{0.0F};
+    glm::vec3 pendingAngularVelocity{0.0F};
+    bool active = false;  // between onEnable and onDisable: only then may it drive a body
+    // Set by the world while this component drives a body.
+    PhysicsWorld* world = nullptr;
+    btRigidBody* body = nullptr;
+    int slot = -1;
+  };
 
-  bool active_ = false;  // between onEnable and onDisable: only then may it drive a body
-  // Set by the world while this component drives a body.
-  PhysicsWorld* world_ = nullptr;
-  btRigidBody* body_ = nullptr;
-  int slot_ = -1;
+  Settings settings_;
+  RuntimeState<Simulation> sim_;
 };
 
 }  // namespace engine

@@ -3,7 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/game_object.h"
-#include "engine/render/live_registry.h"
+#include "engine/render/render_world.h"
 
 namespace engine {
 
@@ -38,17 +38,27 @@ Ray Camera::screenPointToRay(glm::vec2 pixel, glm::vec2 screenSize) const {
 }
 
 Camera* Camera::main() {
+  const RenderWorld* world = RenderWorld::find();
+  if (!world) return nullptr;
   Camera* best = nullptr;
-  for (Camera* c : liveRegistry().cameras) {
+  for (Camera* c : world->live().cameras) {
     if (c->gameObject().compareTag("MainCamera")) return c;
     if (!best || c->depth < best->depth) best = c;
   }
   return best;
 }
 
-void Camera::onEnable() { addLive(liveRegistry().cameras, this); }
-void Camera::onDisable() { removeLive(liveRegistry().cameras, this); }
-void Light::onEnable() { addLive(liveRegistry().lights, this); }
-void Light::onDisable() { removeLive(liveRegistry().lights, this); }
+void Camera::onEnable() {
+  if (RenderWorld* w = RenderWorld::find()) addLive(w->live().cameras, this);
+}
+void Camera::onDisable() {
+  if (RenderWorld* w = RenderWorld::find()) removeLive(w->live().cameras, this);
+}
+void Light::onEnable() {
+  if (RenderWorld* w = RenderWorld::find()) addLive(w->live().lights, this);
+}
+void Light::onDisable() {
+  if (RenderWorld* w = RenderWorld::find()) removeLive(w->live().lights, this);
+}
 
 }  // namespace engine

@@ -37,7 +37,7 @@ class Camera : public ComponentOf<Camera> {
   Ray screenPointToRay(glm::vec2 pixel, glm::vec2 screenSize) const;
 
   // The enabled camera tagged "MainCamera", else the enabled camera with the lowest depth; null
-  // when no camera is live.
+  // when no camera is live (or the app has no render world).
   static Camera* main();
 
   void onEnable() override;

@@ -1,42 +1,13 @@
 #include "engine/render/material.h"
 
-#include "engine/render/asset_id.h"
-
 namespace engine {
 
-Material::Material() : id_(newAssetId()) {}
+Material::Material() = default;
 
-Material::Material(Shader shaderKind, Color baseColor, std::string materialName)
-    : name(std::move(materialName)), shader(shaderKind), color(baseColor), id_(newAssetId()) {}
-
-Material::Material(const Material& other)
-    : name(other.name),
-      shader(other.shader),
-      color(other.color),
-      tintColor(other.tintColor),
-      emission(other.emission),
-      mainTexture(other.mainTexture),
-      mainTextureScale(other.mainTextureScale),
-      mainTextureOffset(other.mainTextureOffset),
-      horizonColor(other.horizonColor),
-      skyExponent(other.skyExponent),
-      id_(newAssetId()) {}
-
-Material& Material::operator=(const Material& other) {
-  if (this == &other) return *this;
-  const std::uint64_t keep = id_;
-  name = other.name;
-  shader = other.shader;
-  color = other.color;
-  tintColor = other.tintColor;
-  emission = other.emission;
-  mainTexture = other.mainTexture;
-  mainTextureScale = other.mainTextureScale;
-  mainTextureOffset = other.mainTextureOffset;
-  horizonColor = other.horizonColor;
-  skyExponent = other.skyExponent;
-  id_ = keep;
-  return *this;
+Material::Material(Shader shaderKind, Color baseColor, std::string materialName) {
+  name = std::move(materialName);
+  shader = shaderKind;
+  color = baseColor;
 }
 
 std::shared_ptr<Material> Material::create(Shader shaderKind, Color baseColor, std::string materialName) {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/app.h"
-#include "engine/render/live_registry.h"
+#include "engine/render/render_world.h"
 
 namespace engine {
 namespace {
@@ -28,74 +28,52 @@ std::uint32_t nextSeed() {
 }
 }  // namespace
 
-ParticleSystem::ParticleSystem(const ParticleSystem& other)
-    : ComponentOf<ParticleSystem>(other),
-      duration(other.duration),
-      loop(other.loop),
-      playOnAwake(other.playOnAwake),
-      startLifetime(other.startLifetime),
-      startSpeed(other.startSpeed),
-      startSize(other.startSize),
-      startColor(other.startColor),
-      gravityModifier(other.gravityModifier),
-      drag(other.drag),
-      simulationSpace(other.simulationSpace),
-      maxParticles(other.maxParticles),
-      stopAction(other.stopAction),
-      seed(other.seed),
-      rateOverTime(other.rateOverTime),
-      bursts(other.bursts),
-      shape(other.shape),
-      shapeRadius(other.shapeRadius),
-      shapeAngle(other.shapeAngle),
-      shapeBoxSize(other.shapeBoxSize),
-      colorOverLifetimeEnd(other.colorOverLifetimeEnd),
-      sizeOverLifetimeEnd(other.sizeOverLifetimeEnd) {}
-
 void ParticleSystem::onCreate() {
-  rng_ = seed != 0 ? seed : nextSeed();
-  particles_.reserve(static_cast<std::size_t>(std::max(maxParticles, 0)));
+  state_.rng = seed != 0 ? seed : nextSeed();
+  state_.particles.reserve(static_cast<std::size_t>(std::max(maxParticles, 0)));
 }
 
 void ParticleSystem::onEnable() {
-  addLive(liveRegistry().particleSystems, this);
+  if (RenderWorld* w = RenderWorld::find()) addLive(w->live().particleSystems, this);
   if (playOnAwake) {
-    particles_.clear();
-    playing_ = false;
+    state_.particles.clear();
+    state_.playing = false;
     play();
   }
 }
 
-void ParticleSystem::onDisable() { removeLive(liveRegistry().particleSystems, this); }
+void ParticleSystem::onDisable() {
+  if (RenderWorld* w = RenderWorld::find()) removeLive(w->live().particleSystems, this);
+}
 
 void ParticleSystem::play() {
-  if (playing_) return;
-  playing_ = true;
-  emitting_ = true;
-  stopPending_ = false;
-  time_ = 0.0F;
-  emitCarry_ = 0.0F;
-  nextBurst_ = 0;
+  if (state_.playing) return;
+  state_.playing = true;
+  state_.emitting = true;
+  state_.stopPending = false;
+  state_.time = 0.0F;
+  state_.emitCarry = 0.0F;
+  state_.nextBurst = 0;
 }
 
 void ParticleSystem::stop(bool clearParticles) {
-  const bool wasPlaying = playing_;
-  playing_ = false;
-  emitting_ = false;
-  if (clearParticles) particles_.clear();
-  if (wasPlaying) stopPending_ = true;
+  const bool wasPlaying = state_.playing;
+  state_.playing = false;
+  state_.emitting = false;
+  if (clearParticles) state_.particles.clear();
+  if (wasPlaying) state_.stopPending = true;
 }
 
-void ParticleSystem::clear() { particles_.clear(); }
+void ParticleSystem::clear() { state_.particles.clear(); }
 
 void ParticleSystem::emit(int count) { spawn(count); }
 
 float ParticleSystem::random01() {
   // xorshift32: small, fast and the same everywhere.
-  rng_ ^= rng_ << 13;
-  rng_ ^= rng_ >> 17;
-  rng_ ^= rng_ << 5;
-  return static_cast<float>(rng_ >> 8) * (1.0F / 16777216.0F);
+  state_.rng ^= state_.rng << 13;
+  state_.rng ^= state_.rng >> 17;
+  state_.rng ^= state_.rng << 5;
+  return static_cast<float>(state_.rng >> 8) * (1.0F / 16777216.0F);
 }
 
 glm::vec3 ParticleSystem::spawnPosition(glm::vec3& direction) {
@@ -145,7 +123,7 @@ void ParticleSystem::spawn(int count) {
   const bool world = simulationSpace == SimulationSpace::World;
   glm::mat4 placement(1.0F);
   if (world) placement = transform().worldMatrix();
-  for (int i = 0; i < count && particles_.size() < cap; ++i) {
+  for (int i = 0; i < count && state_.particles.size() < cap; ++i) {
     Particle p;
     glm::vec3 dir(0.0F, 0.0F, 1.0F);
     const glm::vec3 local = spawnPosition(dir);
@@ -160,53 +138,53 @@ void ParticleSystem::spawn(int count) {
       p.position = local;
       p.velocity = dir * speed;
     }
-    particles_.push_back(p);
+    state_.particles.push_back(p);
   }
 }
 
 void ParticleSystem::simulate(float dt) {
   if (dt < 0.0F) dt = 0.0F;
-  if (emitting_) {
-    const float before = time_;
-    time_ += dt;
-    const float end = loop ? time_ : std::min(time_, duration);
+  if (state_.emitting) {
+    const float before = state_.time;
+    state_.time += dt;
+    const float end = loop ? state_.time : std::min(state_.time, duration);
     // Bursts whose time falls inside this step (a burst at 0 fires on the first step).
-    while (nextBurst_ < bursts.size() && bursts[nextBurst_].time <= end) {
-      spawn(bursts[nextBurst_].count);
-      ++nextBurst_;
+    while (state_.nextBurst < bursts.size() && bursts[state_.nextBurst].time <= end) {
+      spawn(bursts[state_.nextBurst].count);
+      ++state_.nextBurst;
     }
-    emitCarry_ += rateOverTime * (end - std::min(before, end));
-    const int n = static_cast<int>(emitCarry_);
-    emitCarry_ -= static_cast<float>(n);
+    state_.emitCarry += rateOverTime * (end - std::min(before, end));
+    const int n = static_cast<int>(state_.emitCarry);
+    state_.emitCarry -= static_cast<float>(n);
     spawn(n);
-    if (loop && duration > 0.0F && time_ >= duration) {
-      time_ = std::fmod(time_, duration);
-      nextBurst_ = 0;
-      while (nextBurst_ < bursts.size() && bursts[nextBurst_].time < time_) spawn(bursts[nextBurst_++].count);
-    } else if (!loop && time_ >= duration) {
-      emitting_ = false;
+    if (loop && duration > 0.0F && state_.time >= duration) {
+      state_.time = std::fmod(state_.time, duration);
+      state_.nextBurst = 0;
+      while (state_.nextBurst < bursts.size() && bursts[state_.nextBurst].time < state_.time) spawn(bursts[state_.nextBurst++].count);
+    } else if (!loop && state_.time >= duration) {
+      state_.emitting = false;
     }
   }
   const float g = gravityModifier * kGravity * dt;
   const float keep = std::max(0.0F, 1.0F - drag * dt);
   std::size_t w = 0;
-  for (std::size_t r = 0; r < particles_.size(); ++r) {
-    Particle p = particles_[r];
+  for (std::size_t r = 0; r < state_.particles.size(); ++r) {
+    Particle p = state_.particles[r];
     p.age += dt;
     if (p.age >= p.lifetime) continue;
     p.velocity.y -= g;
     p.velocity *= keep;
     p.position += p.velocity * dt;
-    particles_[w++] = p;
+    state_.particles[w++] = p;
   }
-  particles_.resize(w);
+  state_.particles.resize(w);
   // A non-looping system ends by itself once it has emitted everything and the last particle died.
-  if (playing_ && !emitting_ && particles_.empty()) {
-    playing_ = false;
-    stopPending_ = true;
+  if (state_.playing && !state_.emitting && state_.particles.empty()) {
+    state_.playing = false;
+    state_.stopPending = true;
   }
-  if (stopPending_ && !playing_ && particles_.empty()) {
-    stopPending_ = false;
+  if (state_.stopPending && !state_.playing && state_.particles.empty()) {
+    state_.stopPending = false;
     if (stopAction == StopAction::Destroy) {
       App::current().destroy(gameObject());
     } else if (stopAction == StopAction::Disable) {

@@ -27,6 +27,7 @@ struct ValueRange {
   ValueRange(float value) : min(value), max(value) {}  // NOLINT: implicit, as in `lifetime = 0.4F`
   ValueRange(float lo, float hi) : min(lo), max(hi) {}
   float constant() const { return max; }
+  bool operator==(const ValueRange&) const = default;
 };
 
 enum class ParticleShape : std::uint8_t { Point, Sphere, Hemisphere, Cone, Box, Circle };
@@ -36,6 +37,7 @@ enum class StopAction : std::uint8_t { None, Destroy, Disable };
 struct ParticleBurst {
   float time = 0.0F;  // seconds into the system's duration
   int count = 10;
+  bool operator==(const ParticleBurst&) const = default;
 };
 
 struct Particle {
@@ -47,11 +49,9 @@ struct Particle {
   float lifetime = 1.0F;
 };
 
-class ParticleSystem : public ComponentOf<ParticleSystem> {
- public:
-  ParticleSystem() = default;
-  ParticleSystem(const ParticleSystem& other);  // a copy starts with no particles
-
+// A particle system's editor values; a copy of the system takes them whole and starts with no
+// particles, stopped.
+struct ParticleSystemValues {
   // ---- main ----
   float duration = 1.0F;
   bool loop = true;
@@ -81,19 +81,27 @@ class ParticleSystem : public ComponentOf<ParticleSystem> {
   Color colorOverLifetimeEnd{1.0F};
   float sizeOverLifetimeEnd = 1.0F;
 
+  bool operator==(const ParticleSystemValues&) const = default;
+};
+
+class ParticleSystem : public ComponentOf<ParticleSystem>, public ParticleSystemValues {
+ public:
+  ParticleSystem() = default;
+  ParticleSystem(const ParticleSystem&) = default;  // the values; the copy's play state starts afresh
+
   // ---- control ----
   void play();
   void stop(bool clear = false);
   void clear();
   void emit(int count);
-  bool isPlaying() const { return playing_; }
-  bool isEmitting() const { return emitting_; }
-  bool isAlive() const { return playing_ || !particles_.empty(); }
-  int particleCount() const { return static_cast<int>(particles_.size()); }
-  float time() const { return time_; }
+  bool isPlaying() const { return state_.playing; }
+  bool isEmitting() const { return state_.emitting; }
+  bool isAlive() const { return state_.playing || !state_.particles.empty(); }
+  int particleCount() const { return static_cast<int>(state_.particles.size()); }
+  float time() const { return state_.time; }
   // Advances the simulation; the app calls it after every frame's entries (on game time).
   void simulate(float dt);
-  const std::vector<Particle>& particles() const { return particles_; }
+  const std::vector<Particle>& particles() const { return state_.particles; }
 
   void onCreate() override;
   void onEnable() override;
@@ -105,14 +113,21 @@ class ParticleSystem : public ComponentOf<ParticleSystem> {
   glm::vec3 spawnPosition(glm::vec3& direction);
   void spawn(int count);
 
-  std::vector<Particle> particles_;
-  bool playing_ = false;
-  bool emitting_ = false;
-  bool stopPending_ = false;  // the stop action waits for the last particle
-  float time_ = 0.0F;
-  float emitCarry_ = 0.0F;
-  std::size_t nextBurst_ = 0;
-  std::uint32_t rng_ = 0;
+  // What a running system has: a copy starts stopped, with no particles.
+  struct PlayState {
+    std::vector<Particle> particles;
+    bool playing = false;
+    bool emitting = false;
+    bool stopPending = false;  // the stop action waits for the last particle
+    float time = 0.0F;
+    float emitCarry = 0.0F;
+    std::size_t nextBurst = 0;
+    std::uint32_t rng = 0;
+    PlayState() = default;
+    PlayState(const PlayState&) : PlayState() {}
+    PlayState& operator=(const PlayState&) = delete;
+  };
+  PlayState state_;
 };
 
 enum class ParticleRenderMode : std::uint8_t { Billboard, Stretch };

@@ -3,31 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app.h"
-
 namespace engine {
-namespace {
-// A new app starts from the defaults, like every other class-wide value.
-const bool kResetRegistered = [] {
-  App::addStaticReset(&RenderSettings::reset);
-  return true;
-}();
-}  // namespace
 
-void RenderSettings::reset() {
-  (void)kResetRegistered;
-  skybox.reset();
-  fog = false;
-  fogColor = {0.5F, 0.5F, 0.5F, 1.0F};
-  fogMode = FogMode::Linear;
-  fogDensity = 0.01F;
-  fogStartDistance = 0.0F;
-  fogEndDistance = 300.0F;
-  ambientSkyColor = {0.52F, 0.56F, 0.64F, 1.0F};
-  ambientGroundColor = {0.25F, 0.23F, 0.22F, 1.0F};
-}
-
-float RenderSettings::fogFactor(float distance) {
+float RenderSettings::fogFactor(float distance) const {
   if (!fog) return 1.0F;
   switch (fogMode) {
     case FogMode::Linear: {

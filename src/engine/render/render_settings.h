@@ -1,6 +1,6 @@
 #pragma once
-// The scene-wide look: the sky, the fog and the ambient light. Class-wide values, as scene
-// code expects to set them from anywhere; a new app starts from the defaults below, and a scene
+// The scene-wide look: the sky, the fog and the ambient light. One per app, held by its render
+// world (RenderWorld::of(app).settings()); a new app starts from the defaults below, and a scene
 // that wants another look sets it when it is built or started (nothing resets them between
 // scenes).
 #include <cstdint>
@@ -14,19 +14,18 @@ enum class FogMode : std::uint8_t { Linear, Exponential, ExponentialSquared };
 
 struct RenderSettings {
   // A Sky material; none: cameras that clear to the sky clear to their background colour.
-  static inline std::shared_ptr<Material> skybox;
-  static inline bool fog = false;
-  static inline Color fogColor{0.5F, 0.5F, 0.5F, 1.0F};
-  static inline FogMode fogMode = FogMode::Linear;
-  static inline float fogDensity = 0.01F;        // Exponential modes
-  static inline float fogStartDistance = 0.0F;   // Linear
-  static inline float fogEndDistance = 300.0F;   // Linear
-  static inline Color ambientSkyColor{0.52F, 0.56F, 0.64F, 1.0F};    // light from above
-  static inline Color ambientGroundColor{0.25F, 0.23F, 0.22F, 1.0F}; // light from below
+  std::shared_ptr<Material> skybox;
+  bool fog = false;
+  Color fogColor{0.5F, 0.5F, 0.5F, 1.0F};
+  FogMode fogMode = FogMode::Linear;
+  float fogDensity = 0.01F;        // Exponential modes
+  float fogStartDistance = 0.0F;   // Linear
+  float fogEndDistance = 300.0F;   // Linear
+  Color ambientSkyColor{0.52F, 0.56F, 0.64F, 1.0F};     // light from above
+  Color ambientGroundColor{0.25F, 0.23F, 0.22F, 1.0F};  // light from below
 
-  static void reset();
   // How much of the surface colour is left at this distance from the camera (1 = no fog).
-  static float fogFactor(float distance);
+  float fogFactor(float distance) const;
 };
 
 // The sky material's colour seen in a world direction (the same formula the GL sky uses).

@@ -1,35 +1,44 @@
 #include "engine/render/renderer.h"
 
-#include "engine/render/live_registry.h"
+#include "engine/render/render_world.h"
 
 namespace engine {
 
-Renderer::Renderer(const Renderer& other)
-    : Component(other),
-      sortingOrder(other.sortingOrder),
-      material_(other.ownsMaterial_ && other.material_ ? std::make_shared<Material>(*other.material_) : other.material_),
-      ownsMaterial_(other.ownsMaterial_) {}
+MaterialSlot::MaterialSlot(const MaterialSlot& other)
+    : material_(other.owned_ && other.material_ ? std::make_shared<Material>(*other.material_) : other.material_), owned_(other.owned_) {}
 
-void Renderer::setSharedMaterial(std::shared_ptr<Material> material) {
+void MaterialSlot::share(std::shared_ptr<Material> material) {
   material_ = std::move(material);
-  ownsMaterial_ = false;
+  owned_ = false;
 }
 
-Material& Renderer::material() {
-  if (!ownsMaterial_) {
+Material& MaterialSlot::own() {
+  if (!owned_) {
     material_ = material_ ? std::make_shared<Material>(*material_) : std::make_shared<Material>();
-    ownsMaterial_ = true;
+    owned_ = true;
   }
   return *material_;
 }
+
+void Renderer::setSharedMaterial(std::shared_ptr<Material> material) { material_.share(std::move(material)); }
+
+Material& Renderer::material() { return material_.own(); }
 
 MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> drawnMesh, std::shared_ptr<Material> shared) : mesh(std::move(drawnMesh)) {
   setSharedMaterial(std::move(shared));
 }
 
-void MeshRenderer::onEnable() { addLive(liveRegistry().meshRenderers, this); }
-void MeshRenderer::onDisable() { removeLive(liveRegistry().meshRenderers, this); }
-void SpriteRenderer::onEnable() { addLive(liveRegistry().spriteRenderers, this); }
-void SpriteRenderer::onDisable() { removeLive(liveRegistry().spriteRenderers, this); }
+void MeshRenderer::onEnable() {
+  if (RenderWorld* w = RenderWorld::find()) addLive(w->live().meshRenderers, this);
+}
+void MeshRenderer::onDisable() {
+  if (RenderWorld* w = RenderWorld::find()) removeLive(w->live().meshRenderers, this);
+}
+void SpriteRenderer::onEnable() {
+  if (RenderWorld* w = RenderWorld::find()) addLive(w->live().spriteRenderers, this);
+}
+void SpriteRenderer::onDisable() {
+  if (RenderWorld* w = RenderWorld::find()) removeLive(w->live().spriteRenderers, this);
+}
 
 }  // namespace engine

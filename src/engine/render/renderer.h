@@ -7,6 +7,10 @@
 // material() is this renderer's own copy, made from the shared one on first use, so writing its
 // colour or texture changes only this object. Cloning an object whose renderer has its own copy
 // gives the clone a separate copy.
+//
+// Copies (pooled clones) take every editor value by the default copy: RendererValues and each
+// kind's own fields; the material slot copies an own material itself. No copy constructor lists
+// fields by hand, so a field added later is never left behind.
 #include <memory>
 
 #include "engine/component.h"
@@ -16,26 +20,47 @@
 
 namespace engine {
 
-class Renderer : public Component {
+// The material a renderer draws with: a shared one, or the renderer's own copy. Copying the
+// slot copies an own material again, so a clone never recolours its template.
+class MaterialSlot {
+ public:
+  MaterialSlot() = default;
+  MaterialSlot(const MaterialSlot& other);
+  MaterialSlot& operator=(const MaterialSlot&) = delete;
+
+  const std::shared_ptr<Material>& material() const { return material_; }
+  bool owned() const { return owned_; }
+  void share(std::shared_ptr<Material> material);
+  Material& own();
+
+ private:
+  std::shared_ptr<Material> material_;
+  bool owned_ = false;
+};
+
+struct RendererValues {
+  // Among transparent things at the same distance, higher orders draw later (on top).
+  int sortingOrder = 0;
+
+  bool operator==(const RendererValues&) const = default;
+};
+
+class Renderer : public Component, public RendererValues {
  public:
   // Null draws with the backend's default (white, lit).
-  const std::shared_ptr<Material>& sharedMaterial() const { return material_; }
+  const std::shared_ptr<Material>& sharedMaterial() const { return material_.material(); }
   // Drops this renderer's own copy, if any.
   void setSharedMaterial(std::shared_ptr<Material> material);
   // This renderer's own material; valid until the renderer is destroyed or given a shared one.
   Material& material();
-  bool hasOwnMaterial() const { return ownsMaterial_; }
-
-  // Among transparent things at the same distance, higher orders draw later (on top).
-  int sortingOrder = 0;
+  bool hasOwnMaterial() const { return material_.owned(); }
 
  protected:
   Renderer() = default;
-  Renderer(const Renderer& other);
+  Renderer(const Renderer& other) = default;
 
  private:
-  std::shared_ptr<Material> material_;
-  bool ownsMaterial_ = false;
+  MaterialSlot material_;
 };
 
 template <class T>

@@ -1,7 +1,8 @@
 #pragma once
 // A picture in memory: RGBA, 8 bits a channel, row 0 at the bottom (texture coordinate v = 0).
 // Our art is made by code into these; the GL backend uploads a texture when it first draws it
-// and again after apply(). Hold textures by shared_ptr: materials and sprites share them.
+// and again after apply(). Hold textures by shared_ptr (Texture::create): materials and sprites
+// share them, and the backend keeps a GPU copy only as long as some shared_ptr holds the texture.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,7 +15,7 @@ namespace engine {
 enum class TextureFilter : std::uint8_t { Nearest, Linear, Mipmapped };
 enum class TextureWrap : std::uint8_t { Repeat, Clamp };
 
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
  public:
   // Transparent black; sizes below 1 become 1.
   Texture(int width, int height, std::string name = {});

@@ -90,12 +90,10 @@ int AnimatorController::triggerIndex(std::string_view name) const {
 // ---------------------------------------------------------------------------------------------
 // Animator
 
-Animator::Animator(const Animator& other) : ComponentOf<Animator>(other), controller(other.controller), speed(other.speed) {}
-
 int Animator::triggerOf(std::string_view name, bool warn) {
   const int i = controller ? controller->triggerIndex(name) : -1;
-  if (i < 0 && warn && std::find(warned_.begin(), warned_.end(), name) == warned_.end()) {
-    warned_.emplace_back(name);
+  if (i < 0 && warn && std::find(run_.warned.begin(), run_.warned.end(), name) == run_.warned.end()) {
+    run_.warned.emplace_back(name);
     log("animator on '" + gameObject().name() + "': no trigger named '" + std::string(name) + "'");
   }
   return i;
@@ -104,45 +102,45 @@ int Animator::triggerOf(std::string_view name, bool warn) {
 void Animator::setTrigger(std::string_view name) {
   const int i = triggerOf(name, true);
   if (i < 0) return;
-  if (triggerSet_.size() < controller->triggers().size()) triggerSet_.resize(controller->triggers().size(), 0);
-  triggerSet_[static_cast<std::size_t>(i)] = 1;
+  if (run_.triggerSet.size() < controller->triggers().size()) run_.triggerSet.resize(controller->triggers().size(), 0);
+  run_.triggerSet[static_cast<std::size_t>(i)] = 1;
 }
 
 void Animator::resetTrigger(std::string_view name) {
   const int i = triggerOf(name, true);
-  if (i >= 0 && static_cast<std::size_t>(i) < triggerSet_.size()) triggerSet_[static_cast<std::size_t>(i)] = 0;
+  if (i >= 0 && static_cast<std::size_t>(i) < run_.triggerSet.size()) run_.triggerSet[static_cast<std::size_t>(i)] = 0;
 }
 
 bool Animator::isTriggerSet(std::string_view name) const {
   const int i = controller ? controller->triggerIndex(name) : -1;
-  return i >= 0 && static_cast<std::size_t>(i) < triggerSet_.size() && triggerSet_[static_cast<std::size_t>(i)] != 0;
+  return i >= 0 && static_cast<std::size_t>(i) < run_.triggerSet.size() && run_.triggerSet[static_cast<std::size_t>(i)] != 0;
 }
 
 const std::string& Animator::currentStateName() const {
   static const std::string kNone;
-  if (!controller || state_ < 0 || static_cast<std::size_t>(state_) >= controller->states().size()) return kNone;
-  return controller->states()[static_cast<std::size_t>(state_)].name;
+  if (!controller || run_.state < 0 || static_cast<std::size_t>(run_.state) >= controller->states().size()) return kNone;
+  return controller->states()[static_cast<std::size_t>(run_.state)].name;
 }
 
 float Animator::normalizedTime() const {
-  if (!controller || state_ < 0) return 0.0F;
-  const AnimationClip* clip = controller->states()[static_cast<std::size_t>(state_)].clip.get();
+  if (!controller || run_.state < 0) return 0.0F;
+  const AnimationClip* clip = controller->states()[static_cast<std::size_t>(run_.state)].clip.get();
   if (!clip || clip->length <= 0.0F) return 1.0F;
-  return time_ / clip->length;
+  return run_.time / clip->length;
 }
 
 void Animator::onEnable() {
-  state_ = -1;
-  time_ = 0.0F;
-  std::fill(triggerSet_.begin(), triggerSet_.end(), std::uint8_t{0});
+  run_.state = -1;
+  run_.time = 0.0F;
+  std::fill(run_.triggerSet.begin(), run_.triggerSet.end(), std::uint8_t{0});
 }
 
 void Animator::onAfterFrame() { update(App::current().time().deltaTime); }
 
 void Animator::rebind() {
-  targets_.clear();
-  if (!controller || state_ < 0) return;
-  const AnimationClip* clip = controller->states()[static_cast<std::size_t>(state_)].clip.get();
+  run_.targets.clear();
+  if (!controller || run_.state < 0) return;
+  const AnimationClip* clip = controller->states()[static_cast<std::size_t>(run_.state)].clip.get();
   if (!clip) return;
   for (const AnimationTrack& track : clip->tracks) {
     GameObject* o = &gameObject();
@@ -152,23 +150,23 @@ void Animator::rebind() {
       o = o->findChild(rest.substr(0, slash));
       rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
     }
-    targets_.emplace_back(o);
+    run_.targets.emplace_back(o);
   }
 }
 
 void Animator::enter(int state) {
-  state_ = state;
-  time_ = 0.0F;
+  run_.state = state;
+  run_.time = 0.0F;
   rebind();
   fireEvents(0.0F, 0.0F, true);
 }
 
 void Animator::fireEvents(float from, float to, bool includeFrom) {
-  if (!controller || state_ < 0) return;
-  const std::shared_ptr<const AnimationClip> clip = controller->states()[static_cast<std::size_t>(state_)].clip;
+  if (!controller || run_.state < 0) return;
+  const std::shared_ptr<const AnimationClip> clip = controller->states()[static_cast<std::size_t>(run_.state)].clip;
   if (!clip || clip->events.empty()) return;
   const Ref<Animator> self(this);
-  const int state = state_;
+  const int state = run_.state;
   auto fireRange = [&](float a, float b, bool inclusiveA) {
     for (const AnimationEvent& e : clip->events) {
       if ((inclusiveA ? e.time >= a : e.time > a) && e.time <= b) {
@@ -183,7 +181,7 @@ void Animator::fireEvents(float from, float to, bool includeFrom) {
           delivered = true;
         }
         if (!delivered) log("animator on '" + gameObject().name() + "': event '" + e.function + "' has no receiver");
-        if (!self || state_ != state) return false;  // a receiver switched us off or away
+        if (!self || run_.state != state) return false;  // a receiver switched us off or away
       }
     }
     return true;
@@ -209,10 +207,10 @@ void Animator::fireEvents(float from, float to, bool includeFrom) {
 bool Animator::conditionsHold(const AnimatorTransition& t) const {
   if (t.triggers.empty() && !t.hasExitTime) return false;
   for (int trig : t.triggers) {
-    if (static_cast<std::size_t>(trig) >= triggerSet_.size() || triggerSet_[static_cast<std::size_t>(trig)] == 0) return false;
+    if (static_cast<std::size_t>(trig) >= run_.triggerSet.size() || run_.triggerSet[static_cast<std::size_t>(trig)] == 0) return false;
   }
   if (t.hasExitTime) {
-    const AnimationClip* clip = controller->states()[static_cast<std::size_t>(state_)].clip.get();
+    const AnimationClip* clip = controller->states()[static_cast<std::size_t>(run_.state)].clip.get();
     const float n = normalizedTime();
     const bool looping = clip && clip->loop;
     // A looping clip passes its exit time once per loop.
@@ -224,17 +222,17 @@ bool Animator::conditionsHold(const AnimatorTransition& t) const {
 
 void Animator::update(float dt) {
   if (!controller || controller->states().empty()) return;
-  if (triggerSet_.size() < controller->triggers().size()) triggerSet_.resize(controller->triggers().size(), 0);
+  if (run_.triggerSet.size() < controller->triggers().size()) run_.triggerSet.resize(controller->triggers().size(), 0);
   const Ref<Animator> self(this);
-  if (state_ < 0) {
+  if (run_.state < 0) {
     const int def = std::clamp(controller->defaultState, 0, static_cast<int>(controller->states().size()) - 1);
     enter(def);
   } else {
-    const float before = time_;
-    time_ += dt * speed * controller->states()[static_cast<std::size_t>(state_)].speed;
-    fireEvents(before, time_, false);
+    const float before = run_.time;
+    run_.time += dt * speed * controller->states()[static_cast<std::size_t>(run_.state)].speed;
+    fireEvents(before, run_.time, false);
   }
-  if (!self || state_ < 0) return;
+  if (!self || run_.state < 0) return;
   // The state's pose at its time first, so a clip that ends through a transition ends on its
   // last keyframe.
   applyPose();
@@ -243,7 +241,7 @@ void Animator::update(float dt) {
   const AnimatorTransition* taken = nullptr;
   for (int pass = 0; pass < 2 && !taken; ++pass) {
     for (const AnimatorTransition& t : all) {
-      const bool fromHere = pass == 0 ? t.from == kAnyState : t.from == state_;
+      const bool fromHere = pass == 0 ? t.from == kAnyState : t.from == run_.state;
       if (fromHere && conditionsHold(t)) {
         taken = &t;
         break;
@@ -251,7 +249,7 @@ void Animator::update(float dt) {
     }
   }
   if (taken) {
-    for (int trig : taken->triggers) triggerSet_[static_cast<std::size_t>(trig)] = 0;
+    for (int trig : taken->triggers) run_.triggerSet[static_cast<std::size_t>(trig)] = 0;
     enter(taken->to);
     if (!self) return;
     applyPose();
@@ -259,17 +257,17 @@ void Animator::update(float dt) {
 }
 
 void Animator::applyPose() {
-  if (!controller || state_ < 0) return;
-  const AnimationClip* clip = controller->states()[static_cast<std::size_t>(state_)].clip.get();
+  if (!controller || run_.state < 0) return;
+  const AnimationClip* clip = controller->states()[static_cast<std::size_t>(run_.state)].clip.get();
   if (!clip) return;
-  float t = time_;
+  float t = run_.time;
   if (clip->loop && clip->length > 0.0F) {
     t = std::fmod(t, clip->length);
   } else {
     t = std::min(t, clip->length);
   }
-  for (std::size_t i = 0; i < clip->tracks.size() && i < targets_.size(); ++i) {
-    GameObject* o = targets_[i].get();
+  for (std::size_t i = 0; i < clip->tracks.size() && i < run_.targets.size(); ++i) {
+    GameObject* o = run_.targets[i].get();
     if (!o) continue;
     const AnimationTrack& track = clip->tracks[i];
     const glm::vec4 v = track.sample(t);

@@ -112,14 +112,19 @@ class AnimatorController {
   std::vector<AnimatorTransition> transitions_;
 };
 
-class Animator : public ComponentOf<Animator> {
- public:
-  Animator() = default;
-  explicit Animator(std::shared_ptr<const AnimatorController> c) : controller(std::move(c)) {}
-  Animator(const Animator& other);  // a copy starts afresh in the default state
-
+// An animator's editor values; a copy takes them whole and starts afresh in the default state.
+struct AnimatorValues {
   std::shared_ptr<const AnimatorController> controller;
   float speed = 1.0F;
+
+  bool operator==(const AnimatorValues&) const = default;
+};
+
+class Animator : public ComponentOf<Animator>, public AnimatorValues {
+ public:
+  Animator() = default;
+  explicit Animator(std::shared_ptr<const AnimatorController> c) { controller = std::move(c); }
+  Animator(const Animator&) = default;  // the values; the copy starts afresh in the default state
 
   // Unknown names are logged once per animator and otherwise ignored.
   void setTrigger(std::string_view name);
@@ -129,7 +134,7 @@ class Animator : public ComponentOf<Animator> {
   // The empty name before the first update.
   const std::string& currentStateName() const;
   bool isInState(std::string_view name) const { return currentStateName() == name; }
-  float stateTime() const { return time_; }
+  float stateTime() const { return run_.time; }
   // Time in the state over the clip's length (past 1 once a clip has played through).
   float normalizedTime() const;
 
@@ -147,11 +152,18 @@ class Animator : public ComponentOf<Animator> {
   void applyPose();
   bool conditionsHold(const AnimatorTransition& t) const;
 
-  int state_ = -1;
-  float time_ = 0.0F;
-  std::vector<std::uint8_t> triggerSet_;
-  std::vector<Ref<GameObject>> targets_;  // one per track of the current clip
-  std::vector<std::string> warned_;
+  // Where a running animator is: a copy starts before its first update, with no trigger set.
+  struct RunState {
+    int state = -1;
+    float time = 0.0F;
+    std::vector<std::uint8_t> triggerSet;
+    std::vector<Ref<GameObject>> targets;  // one per track of the current clip
+    std::vector<std::string> warned;
+    RunState() = default;
+    RunState(const RunState&) : RunState() {}
+    RunState& operator=(const RunState&) = delete;
+  };
+  RunState run_;
 };
 
 }  // namespace engine

@@ -1,9 +1,9 @@
 #include "engine/ui/button.h"
 
 #include "engine/game_object.h"
-#include "engine/render/live_registry.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 
@@ -33,15 +33,15 @@ Graphic* Button::target() const {
 }
 
 bool Button::clickByName(std::string_view objectName) {
-  // Copy: a click may enable or disable buttons.
-  const std::vector<Button*> live = liveRegistry().buttons;
-  for (Button* b : live) {
-    if (b->gameObject().name() == objectName && b->interactable) return b->click();
-  }
-  return false;
+  UiSystem* ui = UiSystem::find();
+  return ui && ui->clickByName(objectName);
 }
 
-void Button::onEnable() { addLive(liveRegistry().buttons, this); }
-void Button::onDisable() { removeLive(liveRegistry().buttons, this); }
+void Button::onEnable() {
+  if (UiSystem* ui = UiSystem::find()) ui->buttonLive(*this, true);
+}
+void Button::onDisable() {
+  if (UiSystem* ui = UiSystem::find()) ui->buttonLive(*this, false);
+}
 
 }  // namespace engine

@@ -2,105 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <vector>
 
 #include "engine/app.h"
-#include "engine/render/live_registry.h"
-#include "engine/ui/button.h"
-#include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
-namespace {
-
-// Presses in progress: which pointer (-1 the mouse, else a finger) went down on which button.
-struct Press {
-  int pointer = 0;
-  Ref<Button> button;
-};
-struct PointerState {
-  std::vector<Press> presses;
-  std::uint64_t lastFrame = 0;
-};
-PointerState& pointers() {
-  static PointerState state;
-  return state;
-}
-void resetPointers() { pointers() = {}; }
-const bool kResetRegistered = [] {
-  App::addStaticReset(&resetPointers);
-  return true;
-}();
-
-constexpr float kHuge = std::numeric_limits<float>::max();
-const Rect kNoClip{{-kHuge, -kHuge}, {kHuge, kHuge}};
-
-std::vector<Canvas*> canvasesTopFirst() {
-  std::vector<Canvas*> list = liveRegistry().canvases;
-  // Stable: among equal orders the later canvas is on top.
-  std::stable_sort(list.begin(), list.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  std::reverse(list.begin(), list.end());
-  return list;
-}
-
-// Depth-first from the top of the drawing order (last child first, children before parents).
-GameObject* hitIn(GameObject& o, glm::vec2 p, Rect clip) {
-  if (!o.activeInHierarchy()) return nullptr;
-  const RectTransform* rt = o.getComponent<RectTransform>();
-  if (rt && o.getComponent<RectMask>()) clip = clip.intersect(rt->screenRect());
-  const auto& kids = o.children();
-  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-    if (GameObject* hit = hitIn(**it, p, clip)) return hit;
-  }
-  if (!rt || !clip.contains(p)) return nullptr;
-  for (const auto& c : o.components()) {
-    const auto* g = dynamic_cast<const Graphic*>(c.get());
-    if (g && g->raycastTarget && g->isActiveAndEnabled() && rt->containsScreenPoint(p)) return &o;
-  }
-  return nullptr;
-}
-
-Press* findPress(int pointer) {
-  for (Press& p : pointers().presses) {
-    if (p.pointer == pointer) return &p;
-  }
-  return nullptr;
-}
-
-void pressAt(int pointer, glm::vec2 p) {
-  Button* b = Canvas::buttonAt(p);
-  if (!b || !b->interactable) return;
-  if (Press* existing = findPress(pointer)) {
-    existing->button = b;
-  } else {
-    pointers().presses.push_back({pointer, b});
-  }
-}
-
-void releaseAt(int pointer, glm::vec2 p, bool cancelled) {
-  auto& presses = pointers().presses;
-  auto it = std::find_if(presses.begin(), presses.end(), [pointer](const Press& pr) { return pr.pointer == pointer; });
-  if (it == presses.end()) return;
-  Button* pressed = it->button.get();
-  presses.erase(it);
-  if (!cancelled && pressed && Canvas::buttonAt(p) == pressed) pressed->click();
-}
-
-void processPointers(App& app) {
-  for (Canvas* c : liveRegistry().canvases) c->layout();
-  const Input& in = app.input();
-  if (in.mouseButtonDown(0)) pressAt(-1, in.mousePosition());
-  if (in.mouseButtonUp(0)) releaseAt(-1, in.mousePosition(), false);
-  for (int i = 0; i < in.touchCount(); ++i) {
-    const Touch& t = in.touch(i);
-    if (t.phase == TouchPhase::Began) pressAt(t.fingerId, t.position);
-    if (t.phase == TouchPhase::Ended) releaseAt(t.fingerId, t.position, false);
-    if (t.phase == TouchPhase::Canceled) releaseAt(t.fingerId, t.position, true);
-  }
-}
-
-}  // namespace
 
 float Canvas::scaleFactor() const {
   const glm::vec2 screen = App::current().input().screenSize();
@@ -114,7 +21,6 @@ float Canvas::scaleFactor() const {
 glm::vec2 Canvas::size() const { return App::current().input().screenSize() / scaleFactor(); }
 
 void Canvas::layout() {
-  (void)kResetRegistered;
   const float s = scaleFactor();
   const glm::vec2 screen = App::current().input().screenSize();
   if (RectTransform* rt = gameObject().getComponent<RectTransform>()) {
@@ -131,40 +37,36 @@ void Canvas::layout() {
 }
 
 GameObject* Canvas::graphicAt(glm::vec2 pixel) {
-  for (Canvas* c : canvasesTopFirst()) {
-    if (GameObject* hit = hitIn(c->gameObject(), pixel, kNoClip)) return hit;
-  }
-  return nullptr;
+  UiSystem* ui = UiSystem::find();
+  return ui ? ui->graphicAt(pixel) : nullptr;
 }
 
 Button* Canvas::buttonAt(glm::vec2 pixel) {
-  for (GameObject* o = graphicAt(pixel); o; o = o->parent()) {
-    if (Button* b = o->getComponent<Button>(); b && b->isActiveAndEnabled()) return b;
-    if (o->getComponent<Canvas>()) break;
-  }
-  return nullptr;
+  UiSystem* ui = UiSystem::find();
+  return ui ? ui->buttonAt(pixel) : nullptr;
 }
 
 bool Canvas::isHeld(const Button* button) {
-  for (const Press& p : pointers().presses) {
-    if (p.button.get() == button) return true;
-  }
-  return false;
+  const UiSystem* ui = UiSystem::find();
+  return ui && ui->isHeld(button);
 }
 
 void Canvas::onEnable() {
-  addLive(liveRegistry().canvases, this);
+  if (UiSystem* ui = UiSystem::find()) ui->canvasLive(*this, true);
   layout();
 }
 
-void Canvas::onDisable() { removeLive(liveRegistry().canvases, this); }
+void Canvas::onDisable() {
+  if (UiSystem* ui = UiSystem::find()) ui->canvasLive(*this, false);
+}
 
 void Canvas::onFrame() {
   App& app = App::current();
-  PointerState& state = pointers();
-  if (state.lastFrame == app.time().frameCount) return;
-  state.lastFrame = app.time().frameCount;
-  processPointers(app);
+  if (UiSystem* ui = UiSystem::find()) {
+    ui->processPointers(app);
+  } else {
+    layout();  // nothing to click without a UI system, but positions stay current
+  }
 }
 
 Canvas& makeCanvas(App& app, std::string name) {

@@ -7,7 +7,7 @@
 // The canvas object needs a RectTransform (makeCanvas adds one); it should be a root object.
 // Clicks: a press on a button (the topmost graphic under the pointer, or one of its ancestors,
 // carries the Button) followed by a release over the same button clicks it. Pointer handling
-// runs once a frame, in the first canvas's frame entry.
+// runs once a frame, in the first canvas's frame entry, through the app's UiSystem.
 #include <string>
 
 #include <glm/glm.hpp>
@@ -34,6 +34,7 @@ class Canvas : public ComponentOf<Canvas> {
   // Places the canvas over the screen and lays out every rectangle below it.
   void layout();
 
+  // The current app's UiSystem answers these (null and false without one).
   // The button a press at this screen point would reach, or null (no button there, or a graphic
   // of no button lies on top).
   static Button* buttonAt(glm::vec2 pixel);

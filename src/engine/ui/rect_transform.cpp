@@ -7,14 +7,6 @@
 
 namespace engine {
 
-RectTransform::RectTransform(const RectTransform& other)
-    : ComponentOf<RectTransform>(other),
-      anchorMin(other.anchorMin),
-      anchorMax(other.anchorMax),
-      pivot(other.pivot),
-      anchoredPosition(other.anchoredPosition),
-      sizeDelta(other.sizeDelta) {}
-
 RectTransform& RectTransform::place(glm::vec2 anchor, glm::vec2 position, glm::vec2 size, glm::vec2 pivotPoint) {
   anchorMin = anchorMax = anchor;
   anchoredPosition = position;
@@ -56,11 +48,11 @@ void RectTransform::applyLayout() {
   const glm::vec2 reference = aMin + (aMax - aMin) * pivot;
   Transform& t = transform();
   const glm::vec3 current = t.localPosition();
-  if (hasWritten_ && current != written_) anchoredPosition = glm::vec2(current) - reference;
+  if (written_.any && current != written_.position) anchoredPosition = glm::vec2(current) - reference;
   const glm::vec3 target(reference + anchoredPosition, current.z);
   if (target != current) t.setLocalPosition(target);
-  written_ = target;
-  hasWritten_ = true;
+  written_.position = target;
+  written_.any = true;
 }
 
 void RectTransform::screenCorners(glm::vec2 out[4]) const {

@@ -11,29 +11,25 @@
 #include <glm/glm.hpp>
 
 #include "engine/component.h"
+#include "engine/render/rect.h"
 
 namespace engine {
 
-struct Rect {
-  glm::vec2 min{0.0F};
-  glm::vec2 max{0.0F};
-  glm::vec2 size() const { return max - min; }
-  glm::vec2 center() const { return (min + max) * 0.5F; }
-  bool contains(glm::vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
-  Rect intersect(const Rect& o) const { return {glm::max(min, o.min), glm::min(max, o.max)}; }
-  bool empty() const { return max.x <= min.x || max.y <= min.y; }
-};
-
-class RectTransform : public ComponentOf<RectTransform> {
- public:
-  RectTransform() = default;
-  RectTransform(const RectTransform& other);
-
+// A rectangle's editor values; a copy takes them whole.
+struct RectTransformValues {
   glm::vec2 anchorMin{0.5F};
   glm::vec2 anchorMax{0.5F};
   glm::vec2 pivot{0.5F};
   glm::vec2 anchoredPosition{0.0F};
   glm::vec2 sizeDelta{100.0F};  // size beyond the anchors' span (the size itself when anchors meet)
+
+  bool operator==(const RectTransformValues&) const = default;
+};
+
+class RectTransform : public ComponentOf<RectTransform>, public RectTransformValues {
+ public:
+  RectTransform() = default;
+  RectTransform(const RectTransform&) = default;  // the values; the copy lays itself out afresh
 
   // Anchors, pivot and size in one call, for scene builders.
   RectTransform& place(glm::vec2 anchor, glm::vec2 position, glm::vec2 size, glm::vec2 pivotPoint = glm::vec2(0.5F));
@@ -54,8 +50,16 @@ class RectTransform : public ComponentOf<RectTransform> {
   void onEnable() override;
 
  private:
-  glm::vec3 written_{0.0F};
-  bool hasWritten_ = false;
+  // The local position the last layout wrote, to tell a move through the transform from it; a
+  // copy has written nothing yet.
+  struct Written {
+    glm::vec3 position{0.0F};
+    bool any = false;
+    Written() = default;
+    Written(const Written&) : Written() {}
+    Written& operator=(const Written&) = delete;
+  };
+  Written written_;
 };
 
 // Lays out every rectangle in the subtree below (and including) `root`, parents first.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "game/services/colour_hex.h"
+
 namespace game::content {
 namespace {
 
@@ -52,17 +54,6 @@ std::shared_ptr<engine::Texture> makeFloor(const Palette& p, std::uint32_t seed)
   return tex;
 }
 
-std::string hexOf(glm::vec3 c) {
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string s;
-  for (float f : {c.r, c.g, c.b}) {
-    const int b = static_cast<int>(std::lround(std::clamp(f, 0.0F, 1.0F) * 255.0F));
-    s += kDigits[b >> 4];
-    s += kDigits[b & 15];
-  }
-  return s + "FF";
-}
-
 std::array<Theme, kThemeCount> makeThemes() {
   std::array<Theme, kThemeCount> out;
   for (int i = 0; i < kThemeCount; ++i) {
@@ -72,7 +63,7 @@ std::array<Theme, kThemeCount> makeThemes() {
     t.floor = makeFloor(p, static_cast<std::uint32_t>(i + 1));
     t.sky = engine::Material::create(engine::Shader::Sky, glm::vec4(p.zenith, 1.0F), std::string(p.name) + " sky");
     t.sky->horizonColor = glm::vec4(p.horizon, 1.0F);
-    t.fogHex = hexOf(p.horizon);
+    t.fogHex = hexDigits(rgbOf(glm::vec4(p.horizon, 1.0F), ByteRounding::Nearest)) + "FF";
     t.trim = engine::Material::create(engine::Shader::Lit, glm::vec4(p.accent, 1.0F), std::string(p.name) + " trim");
     t.trim->emission = glm::vec4(p.accent * 0.35F, 1.0F);
   }

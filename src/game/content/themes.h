@@ -7,10 +7,9 @@
 
 #include "engine/render/material.h"
 #include "engine/render/texture.h"
+#include "game/track/scenery.h"
 
 namespace game::content {
-
-inline constexpr int kThemeCount = 3;
 
 struct Theme {
   std::string name;

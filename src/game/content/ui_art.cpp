@@ -80,6 +80,23 @@ std::shared_ptr<engine::Sprite> pauseIcon() {
   return sprite;
 }
 
+std::shared_ptr<engine::Sprite> padlockIcon() {
+  static const auto sprite = [] {
+    auto t = paint(64, [](glm::vec2 p) {
+      // The body, and the shackle: a ring's upper half standing on it (row 0 is the bottom).
+      const float body = boxDistance(p, {32.0F, 22.0F}, {20.0F, 15.0F}, 4.0F);
+      const float ring = std::abs(glm::length(p - glm::vec2(32.0F, 38.0F)) - 12.0F) - 4.0F;
+      const float shackle = p.y < 34.0F ? std::max(ring, 34.0F - p.y) : ring;
+      // The keyhole is cut out of the body.
+      const float hole = std::min(glm::length(p - glm::vec2(32.0F, 25.0F)) - 4.5F,
+                                  boxDistance(p, {32.0F, 17.0F}, {2.0F, 6.0F}, 1.0F));
+      return std::min(std::max(body, -hole), shackle);
+    }, glm::vec3(1.0F), "padlock");
+    return engine::Sprite::create(t, "padlock");
+  }();
+  return sprite;
+}
+
 std::shared_ptr<engine::Sprite> arrowIcon() {
   static const auto sprite = [] {
     const std::vector<glm::vec2> arrow = scaled({{0.5F, 0.95F}, {0.9F, 0.52F}, {0.64F, 0.52F}, {0.64F, 0.06F},

@@ -15,6 +15,8 @@ std::shared_ptr<engine::Sprite> disc();
 std::shared_ptr<engine::Sprite> pauseIcon();
 // An arrow pointing up (turn the image for other directions), the swipe hint.
 std::shared_ptr<engine::Sprite> arrowIcon();
+// A shut padlock, white: the lock over a character that is for sale.
+std::shared_ptr<engine::Sprite> padlockIcon();
 // A gold coin with a star, for coin counters.
 std::shared_ptr<engine::Sprite> coinIcon();
 // A lightning bolt, for the power meter.

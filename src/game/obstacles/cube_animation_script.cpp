@@ -5,13 +5,12 @@
 #include "game/obstacles/cube_movement.h"
 #include "game/player/jump_script.h"
 #include "game/services/audio_manager.h"
+#include "game/track/tile_anatomy.h"
 
 namespace {
-constexpr std::size_t kDropPart = 0;
-constexpr std::size_t kDust = 1;
 
-engine::ParticleSystem* dustOf(const engine::GameObject* cube) {
-  const engine::GameObject* dust = cube ? cube->child(kDust) : nullptr;
+engine::ParticleSystem* dustEffectOf(const engine::GameObject* cube) {
+  const engine::GameObject* dust = cube ? game::dustOf(*cube) : nullptr;
   return dust ? dust->getComponent<engine::ParticleSystem>() : nullptr;
 }
 
@@ -22,7 +21,7 @@ engine::Animator* animatorOf(const engine::GameObject* figure) {
 
 void CubeAnimationScript::onCreate() {
   for (const auto* ref : {&obj1, &obj2, &obj3, &obj4, &obj5}) {
-    if (engine::ParticleSystem* ps = dustOf(ref->get())) ps->stop();
+    if (engine::ParticleSystem* ps = dustEffectOf(ref->get())) ps->stop();
   }
 }
 
@@ -32,10 +31,9 @@ void CubeAnimationScript::onContactEnter(const engine::Collision& c) {
   engine::GameObject* cube = c.gameObject;
   if (!cube || !cube->compareTag("Hurdle_cube")) return;
   if (auto* movement = cube->getComponent<CubeMovement>()) movement->RotateEnemy();
-  if (engine::ParticleSystem* ps = dustOf(cube)) ps->play();
+  if (engine::ParticleSystem* ps = dustEffectOf(cube)) ps->play();
   if (AudioManager* audio = AudioManager::instance) audio->alien_from_Up();
-  engine::GameObject* drop = cube->child(kDropPart);
-  engine::GameObject* figure = drop ? drop->child(0) : nullptr;
+  engine::GameObject* figure = game::figureOf(*cube);
   if (engine::Animator* a = animatorOf(figure)) {
     a->setTrigger("FallDown_Idle");
     startRoutine(resetFallDown(figure));

@@ -6,7 +6,7 @@
 
 class CubeAnimationScript : public engine::ComponentOf<CubeAnimationScript> {
  public:
-  // The tile's five obstacle cubes; each has its dust effect (a ParticleSystem) at child 1.
+  // The tile's five obstacle cubes; each has its dust effect (a ParticleSystem), a cube part.
   engine::Ref<engine::GameObject> obj1, obj2, obj3, obj4, obj5;
 
   void onCreate() override;

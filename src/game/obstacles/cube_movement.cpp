@@ -10,11 +10,6 @@
 #include "game/services/audio_manager.h"
 #include "game/track/tile_manager.h"
 
-namespace {
-constexpr std::size_t kDropPart = 0;
-constexpr std::size_t kRisePart = 2;
-}  // namespace
-
 void CubeMovement::onCreate() {
   body_ = gameObject().getComponent<engine::MeshRenderer>();
   rb_ = gameObject().getComponent<engine::Rigidbody>();
@@ -26,6 +21,7 @@ void CubeMovement::onEnable() {
   soundVal = 0;
   objmoving = false;
   positionCheck = true;
+  slideDrawn_ = false;
 }
 
 bool CubeMovement::bodyShown() const {
@@ -33,8 +29,8 @@ bool CubeMovement::bodyShown() const {
   return r && r->enabled();
 }
 
-engine::GameObject* CubeMovement::dropPart() const { return gameObject().child(kDropPart); }
-engine::GameObject* CubeMovement::risePart() const { return gameObject().child(kRisePart); }
+engine::GameObject* CubeMovement::dropPart() const { return game::dropPartOf(gameObject()); }
+engine::GameObject* CubeMovement::risePart() const { return game::risePartOf(gameObject()); }
 
 void CubeMovement::onFrame() {
   const JumpScript* js = JumpScript::Instance();
@@ -64,6 +60,10 @@ void CubeMovement::changePosAnimatiion() {
   engine::Transform& t = transform();
   const glm::vec3 p = t.position();
   if (p.z <= kStartZ && positionCheck && p.z >= kSlideWindowNearZ) {
+    // A cube that passed the re-arm distance while it could not slide (the stage kept cubes
+    // standing, or the runner blinked) still holds the start and target of its tile's last
+    // use: from there it would jump across lanes in one frame. It slides from where it stands.
+    if (!slideDrawn_) drawSlide(p.x);
     movingtime = 0.0F;
     objmoving = true;
     positionCheck = false;
@@ -71,14 +71,8 @@ void CubeMovement::changePosAnimatiion() {
   } else if (p.z > kRearmZ) {
     movingtime = 0.0F;
     positionCheck = true;
-    currentXPosition = p.x;
-    // A centre cube goes to a side lane at random, a side cube to the centre. Drawn again on
-    // every frame while the cube is this far away; the last draw counts.
-    if (p.x == 0.0F) {
-      DestiPosition = static_cast<float>(posValue[engine::App::current().random().range(0, 2)]);
-    } else {
-      DestiPosition = 0.0F;
-    }
+    // Drawn again on every frame while the cube is this far away; the last draw counts.
+    drawSlide(p.x);
   }
   if (objmoving) {
     movingtime += speed * engine::App::current().time().deltaTime;
@@ -88,6 +82,17 @@ void CubeMovement::changePosAnimatiion() {
     t.setPosition(now);
     if (movingtime > 1.0F) objmoving = false;
   }
+}
+
+void CubeMovement::drawSlide(float x) {
+  currentXPosition = x;
+  // A centre cube goes to a side lane at random, a side cube to the centre.
+  if (x == game::laneX(game::kCentreLane)) {
+    DestiPosition = posValue[engine::App::current().random().range(0, 2)];
+  } else {
+    DestiPosition = game::laneX(game::kCentreLane);
+  }
+  slideDrawn_ = true;
 }
 
 void CubeMovement::moveDownAnimatiion() {

@@ -4,12 +4,13 @@
 // a move-up cube shoots up out of the track. Every decision is taken from the cube's own world
 // position: the runner keeps a fixed depth near z = 0 while the tiles travel toward -z.
 //
-// Anatomy read here: the cube's own MeshRenderer (the body, on for a plain cube) and Rigidbody;
-// child 0, the drop part (active for a falling cube); child 2, the rise part (active for a
-// move-up cube), whose Animator takes the trigger "shootUp".
+// Parts read here (the tile anatomy's cube parts): the cube's own MeshRenderer (the body, on
+// for a plain cube) and Rigidbody; the drop part (active for a falling cube); the rise part
+// (active for a move-up cube), whose Animator takes the trigger "shootUp".
 #include <glm/glm.hpp>
 
 #include "engine/app.h"
+#include "game/track/tile_anatomy.h"
 
 namespace engine {
 class Animator;
@@ -46,10 +47,14 @@ class CubeMovement : public engine::ComponentOf<CubeMovement> {
   bool armed() const { return positionCheck; }
   float target() const { return DestiPosition; }
   float progress() const { return movingtime; }
+  // The slide's start and target were drawn in this pass (since the cube was last enabled);
+  // until then target() is left over from an earlier one.
+  bool slideDrawn() const { return slideDrawn_; }
   glm::vec3 lookAt() const { return lookAtPosition; }
 
  private:
   bool bodyShown() const;
+  void drawSlide(float x);
   engine::GameObject* dropPart() const;
   engine::GameObject* risePart() const;
 
@@ -57,10 +62,14 @@ class CubeMovement : public engine::ComponentOf<CubeMovement> {
   float DestiPosition = 0.0F;
   bool objmoving = false;
   bool positionCheck = false;
-  int posValue[3] = {2, -2, 0};
+  // Where a centre cube may slide to: the right or the left lane (the third entry, the centre,
+  // is never drawn).
+  float posValue[game::kLaneCount] = {game::laneX(game::kRightLane), game::laneX(game::kLeftLane),
+                                      game::laneX(game::kCentreLane)};
   float movingtime = 0.0F;
   glm::vec3 lookAtPosition{0.0F};
   int soundVal = 0;
+  bool slideDrawn_ = false;
 
   // The cube's own parts, found once when it is first created.
   engine::Ref<engine::MeshRenderer> body_;

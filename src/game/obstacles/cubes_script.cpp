@@ -8,8 +8,8 @@
 #include "game/player/jump_script.h"
 #include "game/run_interface/pop_up_script.h"
 #include "game/run_interface/score_script.h"
-#include "game/scenes/layers.h"
 #include "game/services/audio_manager.h"
+#include "game/services/layers.h"
 #include "game/services/orvik_memory_handler.h"
 
 namespace {

@@ -11,17 +11,26 @@
 #include "game/menus/ui_manager.h"
 #include "game/player/swipe_manager.h"
 #include "game/player/trails.h"
-#include "game/services/audio_manager.h"
-#include "game/services/orvik_memory_handler.h"
 #include "game/run_interface/pop_up_script.h"
 #include "game/run_interface/score_script.h"
+#include "game/services/audio_manager.h"
+#include "game/services/colour_hex.h"
+#include "game/services/orvik_memory_handler.h"
+#include "game/track/tile_anatomy.h"
 
 namespace {
 
 engine::App& app() { return engine::App::current(); }
-constexpr float kLaneX[3] = {-2.0F, 0.0F, 2.0F};
 constexpr float kGroundedHeight = 0.6435662F;
-constexpr float kFallHeight = 0.7F;
+// A landing: the floor's normal points up at the body at most 60 degrees off the vertical (ramps
+// included), and the body does not move away from it faster than this (a hop's impulse leaves
+// it at 3 units a second, a jump's at 6).
+constexpr float kLandingNormalY = 0.5F;
+constexpr float kLandingAwaySpeed = 1.0F;
+// Below this the body is on its lane: the solver's round-off is left alone, so a body standing
+// on its lane is not moved by the game at all.
+constexpr float kSettled = 1e-4F;
+
 
 bool castDown(glm::vec3 from, engine::RaycastHit& hit) {
   const engine::PhysicsWorld* world = engine::PhysicsWorld::find();
@@ -30,25 +39,15 @@ bool castDown(glm::vec3 from, engine::RaycastHit& hit) {
 
 }  // namespace
 
-std::uint8_t JumpScript::ToByte(float f) {
-  f = f < 0.0F ? 0.0F : (f > 1.0F ? 1.0F : f);
-  return static_cast<std::uint8_t>(f * 255.0F);  // truncated towards zero
-}
+std::uint8_t JumpScript::ToByte(float f) { return game::channelByte(f, game::ByteRounding::TowardZero); }
 
 std::string JumpScript::ToRGBHex(engine::Color c) {
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string s = "#";
-  for (float f : {c.r, c.g, c.b}) {
-    const std::uint8_t b = ToByte(f);
-    s += kDigits[b >> 4];
-    s += kDigits[b & 15];
-  }
-  return s;
+  return "#" + game::hexDigits({ToByte(c.r), ToByte(c.g), ToByte(c.b)});
 }
 
 void JumpScript::traceAction(const char* name, bool accepted) const {
   if (engine::JsonWriter* w = app().trace().beginEvent("action")) {
-    w->key("name").value(name).key("accepted").value(accepted);
+    w->key("name").value(name).key("accepted").value(accepted).key("buffered").value(actingBuffered_);
     app().trace().endEvent();
   }
 }
@@ -66,9 +65,13 @@ void JumpScript::onStart() {
   rb = gameObject().getComponent<engine::Rigidbody>();
 }
 
-void JumpScript::onFrame() {
+bool JumpScript::readsInput() {
   const UIManager* ui = UIManager::instance;
-  if (ui && (ui->isGamePause || ui->isGameOver)) return;  // input is not even read
+  return !(ui && (ui->isGamePause || ui->isGameOver));
+}
+
+void JumpScript::onFrame() {
+  if (!readsInput()) return;  // input is not even read
   Swipe();
 }
 
@@ -81,7 +84,7 @@ void JumpScript::onPhysicsStep() {
     if (!castDown(p, hit) && p.y < kFallHeight) {
       if (cannotDie) {
         // Soak runs: catch the character and put it back on its lane, standing.
-        transform().setPosition({kLaneX[lane()], 1.0F, p.z});
+        transform().setPosition({game::laneX(lane()), 1.0F, p.z});
         if (rb) rb->setVelocity(glm::vec3(0.0F));
       } else {
         endRunByFall();
@@ -103,6 +106,27 @@ void JumpScript::onPhysicsStep() {
       fallDown = false;
     }
   }
+  settleOnLane();
+}
+
+void JumpScript::settleOnLane() {
+  if (!rb || rb->isKinematic() || !startJumpBool || isJumping || fallDown || isGameOver || wingPowerBool) return;
+  // Nothing but a hop moves the body across: whatever sideways speed a landing left goes, and
+  // the body is eased onto the lane its flags name.
+  glm::vec3 v = rb->velocity();
+  if (std::abs(v.x) > kSettled) {
+    v.x = 0.0F;
+    rb->setVelocity(v);
+  }
+  easeOntoLane();
+}
+
+void JumpScript::easeOntoLane() {
+  const glm::vec3 p = transform().position();
+  const float target = game::laneX(lane());
+  const float dx = target - p.x;
+  if (std::abs(dx) <= kSettled) return;
+  transform().setPosition({std::abs(dx) <= kSettleSnap ? target : p.x + dx * kSettleRate, p.y, p.z});
 }
 
 void JumpScript::endRunByFall() {
@@ -128,12 +152,62 @@ bool JumpScript::IsGrounded() {
   return castDown(p, hit) && p.y <= kGroundedHeight && hit.gameObject && hit.gameObject->compareTag("Box");
 }
 
-void JumpScript::onContactEnter(const engine::Collision& c) {
-  if (c.gameObject && c.gameObject->compareTag("Box") && isJumping) {
-    isJumping = false;
-    spawnEffect(floorParticle.get());
-    if (engine::GameObject* fp = floorParticle.get()) fp->setActive(true);
+bool JumpScript::isLanding(const engine::Collision& c) {
+  if (!c.gameObject || !c.gameObject->compareTag("Box") || c.normal.y < kLandingNormalY) return false;
+  // A touch in the step after a jump's impulse (the next tile's floor coming under the body at
+  // a seam) is the body leaving the floor, not landing on it.
+  return -glm::dot(c.relativeVelocity, c.normal) < kLandingAwaySpeed;
+}
+
+void JumpScript::land() {
+  isJumping = false;
+  spawnEffect(floorParticle.get());
+  if (engine::GameObject* fp = floorParticle.get()) fp->setActive(true);
+  // The flags name the lane the body came down in: a hop bounced back off a raised lane's side
+  // is still in the lane it started from.
+  const int in = game::laneNearestX(transform().position().x);
+  left = in == game::kLeftLane;
+  center = in == game::kCentreLane;
+  right = in == game::kRightLane;
+  glm::vec3 v = rb && !rb->isKinematic() ? rb->velocity() : glm::vec3(0.0F);
+  if (rb && !rb->isKinematic()) {
+    rb->setVelocity({0.0F, v.y, v.z});
+    easeOntoLane();  // the first step of the settling, in the landing's own step
   }
+
+  const BufferedMove m = bufferedMove_;
+  bufferedMove_ = BufferedMove::None;
+  if (m == BufferedMove::None || app().time().fixedTime - bufferedAt_ > static_cast<double>(moveBuffer) + 1e-6) return;
+  const UIManager* ui = UIManager::instance;
+  if ((ui && (ui->isGamePause || ui->isGameOver)) || isGameOver || wingPowerBool || doubleTapBool) return;
+  // Made from standing: what is left of the fall does not take from the impulse.
+  if (rb && !rb->isKinematic() && v.y < 0.0F) rb->setVelocity({0.0F, 0.0F, v.z});
+  actingBuffered_ = true;
+  movedAt_ = app().time().fixedTime;
+  if (m == BufferedMove::Jump) {
+    Jump();
+  } else if (m == BufferedMove::Right && (center || left)) {
+    RightJump();
+  } else if (m == BufferedMove::Left && (center || right)) {
+    LeftJump();
+  }
+  actingBuffered_ = false;
+}
+
+void JumpScript::bufferMove(BufferedMove m) {
+  if (moveBuffer <= 0.0F) return;
+  bufferedMove_ = m;  // the latest swipe is the one kept
+  bufferedAt_ = app().time().time;
+}
+
+void JumpScript::landOn(const engine::Collision& c) {
+  // The other floors touched in the step of a landing that started a kept move report the
+  // speed from before it: they are not landings of that move.
+  if (isJumping && app().time().fixedTime > movedAt_ && isLanding(c)) land();
+}
+
+void JumpScript::onContactEnter(const engine::Collision& c) {
+  landOn(c);
   if (engine::GameObject* label = BoxName.get(); label && c.gameObject) {
     if (auto* text = label->getComponent<engine::Label>()) text->text = c.gameObject->name();
   }
@@ -141,6 +215,8 @@ void JumpScript::onContactEnter(const engine::Collision& c) {
 
 void JumpScript::onContactStay(const engine::Collision& c) {
   if (c.gameObject && c.gameObject->compareTag("Box") && !startJumpBool) startJumpBool = true;
+  // A floor touched throughout a jump never enters again: resting on it from above still lands.
+  landOn(c);
 }
 
 void JumpScript::spawnEffect(engine::GameObject* tmpl) {
@@ -156,7 +232,8 @@ void JumpScript::spawnEffect(engine::GameObject* tmpl) {
 
 void JumpScript::onTriggerEnter(engine::Component& other) {
   engine::GameObject& o = other.gameObject();
-  if (o.name() == "Wing-Icon" && !wingPowerBool && !isGameOver) {
+  const bool isWing = o.name() == kWingIconName;
+  if (isWing && !wingPowerBool && !isGameOver) {
     if (!doubleTapBool) {
       glm::vec3 p = transform().position();
       p.x = 0.0F;
@@ -170,12 +247,13 @@ void JumpScript::onTriggerEnter(engine::Component& other) {
       right = false;
     }
   }
-  if (o.compareTag("PickUp") && o.activeInHierarchy()) {
+  // The wing is tagged as a pick-up but is never a coin, also when a boost leaves it in place.
+  if (!isWing && o.compareTag("PickUp") && o.activeInHierarchy()) {
     const auto* r = o.getComponent<engine::MeshRenderer>();
-    const std::string hex = r && r->sharedMaterial() ? ToRGBHex(const_cast<engine::MeshRenderer*>(r)->material().getColor("_Color")) : "";
+    const bool blue = r && r->sharedMaterial() && game::isBlueCoin(r->sharedMaterial()->getColor("_Color"));
     const JumpScript* js = Instance();
     engine::GameObject* effect = nullptr;
-    if (hex == "#1988B5" && !(js && js->doubleTapBool)) {
+    if (blue && !(js && js->doubleTapBool)) {
       PowerUpBool = true;
       if (AudioManager::instance) AudioManager::instance->OnBluecoincollision();
       effect = ps2.get();
@@ -197,7 +275,7 @@ void JumpScript::Jump() {
   const bool accepted = startJumpBool && !(js && js->doubleTapBool);
   traceAction("Jump", accepted);
   if (!accepted) return;
-  if (rb) rb->addForce({0.0F, jumpSpeed + 15.0F, 0.0F}, engine::ForceMode::Impulse);
+  if (rb) rb->addForce({0.0F, jumpSpeed + kJumpExtraSpeed, 0.0F}, engine::ForceMode::Impulse);
   isJumping = true;
 }
 
@@ -249,16 +327,16 @@ void JumpScript::rePositionPlayer() {
     if (p.x != x) transform().setPosition({x, p.y, p.z});
   };
   if (right) {
-    snap(kLaneX[2]);
+    snap(game::laneX(game::kRightLane));
   } else if (left) {
-    snap(kLaneX[0]);
+    snap(game::laneX(game::kLeftLane));
   } else if (center) {
-    snap(kLaneX[1]);
+    snap(game::laneX(game::kCentreLane));
   }
 }
 
 void JumpScript::SwipeDown() {
-  const bool accepted = !wingPowerBool && !BlinkBool && !PowerBoostBool && ispowerUpBool;
+  const bool accepted = acceptsBoost();
   traceAction("SwipeDown", accepted);
   if (!accepted) return;
   PowerBoostBool = true;
@@ -268,15 +346,23 @@ void JumpScript::SwipeDown() {
   if (OrvikMemoryHandler::GetDownArrowTut() != "NO") OrvikMemoryHandler::SetDownArrowTut("NO");
 }
 
+void JumpScript::boostButton() {
+  const UIManager* ui = UIManager::instance;
+  if (ui && (ui->isGamePause || ui->isGameOver)) return;
+  if (isGameOver || wingPowerBool || doubleTapBool) return;
+  SwipeDown();
+}
+
 void JumpScript::Swipe() {
-  if (isGameOver || wingPowerBool || doubleTapBool) return;  // a blink does not block input
+  if (!takesSwipes()) return;
   bool goDown = false;
   if (SwipeManager::IsSwipingUp()) {
     if (!isJumping) {
       Jump();
       return;
     }
-    goDown = true;  // in the air: only a down swipe can follow, and this is not one
+    bufferMove(BufferedMove::Jump);  // in the air: kept for the landing if it is near
+    goDown = true;  // only a down swipe can follow, and this is not one
   }
   if (!goDown && !isJumping) {
     if ((center || left) && (SwipeManager::IsSwipingRight() || SwipeManager::IsSwipingUpRight() ||
@@ -288,6 +374,13 @@ void JumpScript::Swipe() {
                               SwipeManager::IsSwipingDownLeft())) {
       LeftJump();
       return;
+    }
+  }
+  if (!goDown && isJumping) {
+    if (SwipeManager::IsSwipingRight() || SwipeManager::IsSwipingUpRight() || SwipeManager::IsSwipingDownRight()) {
+      bufferMove(BufferedMove::Right);
+    } else if (SwipeManager::IsSwipingLeft() || SwipeManager::IsSwipingUpLeft() || SwipeManager::IsSwipingDownLeft()) {
+      bufferMove(BufferedMove::Left);
     }
   }
   if (SwipeManager::IsSwipingDown()) SwipeDown();

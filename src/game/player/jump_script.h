@@ -11,10 +11,14 @@
 #include "engine/app.h"
 #include "engine/render/material.h"
 #include "engine/scene_lookup.h"
+#include "game/track/tile_anatomy.h"
 
 namespace engine {
 class Rigidbody;
 }
+
+// The wing pick-up's object name, which the pick-up code knows it by.
+inline constexpr const char* kWingIconName = "Wing-Icon";
 
 class JumpScript : public engine::ComponentOf<JumpScript> {
  public:
@@ -23,9 +27,22 @@ class JumpScript : public engine::ComponentOf<JumpScript> {
   float moveSpeed = 0.0F;                         // sideways impulse of a lane hop
   engine::Ref<engine::GameObject> ps1, ps2;       // coin effect templates (yellow, blue)
   engine::Ref<engine::GameObject> floorParticle;  // landing effect template
-  float jumpSpeed = 0.0F;                         // upward impulse of a hop; a jump adds 15
+  float jumpSpeed = 0.0F;                         // upward impulse of a hop; a jump adds kJumpExtraSpeed
   // Test-only: the run cannot end (soak runs). A fall is caught back onto the lane instead.
   bool cannotDie = false;
+  // Seconds before a landing within which a jump or hop swiped in the air is kept and made at
+  // the landing; earlier ones are refused. 0 refuses every move in the air.
+  float moveBuffer = 0.15F;
+
+  // ---- rules of the runner, for whoever models it ----
+  // A jump's upward impulse is jumpSpeed plus this.
+  static constexpr float kJumpExtraSpeed = 15.0F;
+  // Below this height with nothing underneath, the run ends in a fall.
+  static constexpr float kFallHeight = 0.7F;
+  // From its landing on, the body closes this share of its distance to its lane's x every physics
+  // step and is put on it once this near: a hop's landing 0.3 off is on its lane two steps later.
+  static constexpr float kSettleRate = 0.75F;
+  static constexpr float kSettleSnap = 0.02F;
 
   // ---- run flags ----
   int coin = 0;
@@ -43,12 +60,14 @@ class JumpScript : public engine::ComponentOf<JumpScript> {
   // The controller of the run scene; looks it up when none is known or it was destroyed.
   // It never registers itself.
   static JumpScript* Instance() { return instance.get(); }
-  static void resetStatics() { instance.reset(); }
 
   // "#RRGGBB" from a colour, alpha ignored.
   static std::string ToRGBHex(engine::Color c);
 
   void rePositionPlayer();
+  // The on-screen boost button: the same request as a down swipe, under the input mapping's
+  // rules (nothing while paused, over, boosting or flying).
+  void boostButton();
   // The input mapping: one detector answer per frame to one of the four actions.
   void Swipe();
   void MouseSwipe();
@@ -63,8 +82,15 @@ class JumpScript : public engine::ComponentOf<JumpScript> {
 
   bool armed() const { return startJumpBool; }
   bool falling() const { return fallDown; }
+  // The gates of the input mapping, for whoever steers through it: the frame reads input only
+  // while no popup holds the run; swipes count only while the run is on and no power flies the
+  // runner (a blink does not block them); a down swipe starts the boost only with the meter
+  // full and no power, blink or boost request under way.
+  static bool readsInput();
+  bool takesSwipes() const { return !(isGameOver || wingPowerBool || doubleTapBool); }
+  bool acceptsBoost() const { return !wingPowerBool && !BlinkBool && !PowerBoostBool && ispowerUpBool; }
   // The lane the flags name: 0 left, 1 centre, 2 right.
-  int lane() const { return left ? 0 : (right ? 2 : 1); }
+  int lane() const { return left ? game::kLeftLane : (right ? game::kRightLane : game::kCentreLane); }
 
  private:
   void Jump();
@@ -76,8 +102,21 @@ class JumpScript : public engine::ComponentOf<JumpScript> {
   void traceAction(const char* name, bool accepted) const;
   void endRunByFall();
   void spawnEffect(engine::GameObject* tmpl);
+  // A contact that ends a jump: the floor, met from above while falling or resting on it.
+  static bool isLanding(const engine::Collision& c);
+  void landOn(const engine::Collision& c);
+  void land();
+  void settleOnLane();
+  void easeOntoLane();
+  enum class BufferedMove : std::uint8_t { None, Jump, Left, Right };
+  void bufferMove(BufferedMove m);
 
   bool fallDown = false;
   bool startJumpBool = false;
+  BufferedMove bufferedMove_ = BufferedMove::None;
+  double bufferedAt_ = 0.0;  // game time of that swipe
+  bool actingBuffered_ = false;  // the action running is one kept from the air
+  double movedAt_ = -1.0;        // game time of the physics step in which a kept move was made
   static inline engine::SceneLookup<JumpScript> instance;
+  ENGINE_CLASS_WIDE(JumpScript, instance);
 };

@@ -15,11 +15,12 @@ namespace {
 
 engine::App& app() { return engine::App::current(); }
 
+// A blue coin fills the meter in frame steps: the mask grows by kMeterStep while the fill
+// count, kFillTick a frame, has not passed kFillBudget (34 steps).
 constexpr float kMeterStep = 2.88F;
-constexpr float kMeterFull = 550.0F;
-constexpr float kBoostSpeed = 200.0F;
-constexpr float kBoostRunDown = 0.9F;
-constexpr float kMaskDrain = 2.6F;
+constexpr float kFillTick = 0.96F;
+constexpr float kFillBudget = 32.0F;
+constexpr float kMaskDrain = 2.6F;  // a boost's physics step drains the mask by this
 
 engine::RectTransform* maskRect() {
   TileManager* tm = TileManager::Instance();
@@ -59,9 +60,9 @@ void PowerUpScript::onFrame() {
   if (!js->PowerUpBool) return;
   engine::RectTransform* mask = maskRect();
   const float height = mask ? mask->sizeDelta.y : 0.0F;
-  if (height <= kMeterFull) {
-    if (PowerIncr <= 32.0F) {
-      PowerIncr += 0.96F;
+  if (height <= TileManager::kPowerMaskFullHeight) {
+    if (PowerIncr <= kFillBudget) {
+      PowerIncr += kFillTick;
       if (mask) mask->sizeDelta.y += kMeterStep;
     } else {
       if (engine::Image* image = powerButtonImage()) image->color = {1.0F, 1.0F, 1.0F, image->color.a + 0.2F};
@@ -93,12 +94,14 @@ void DoubleTapTest::onPhysicsStep() {
   JumpScript* js = JumpScript::Instance();
   TileManager* tm = TileManager::Instance();
   if (!js) return;
-  const float normal = tm ? tm->normalspeed : 30.0F;
+  const float normal = tm ? tm->normalspeed : kNormalTrackSpeed;
   if (js->doubleTapBool) {
     if (Platform_Movement::pSpeed > normal) {
       Platform_Movement::pSpeed -= kBoostRunDown;
       js->rePositionPlayer();  // held on its lane for the whole boost
-      if (engine::RectTransform* mask = maskRect(); mask && mask->sizeDelta.y >= 70.0F) mask->sizeDelta.y -= kMaskDrain;
+      if (engine::RectTransform* mask = maskRect(); mask && mask->sizeDelta.y >= TileManager::kPowerMaskEmptyHeight) {
+        mask->sizeDelta.y -= kMaskDrain;
+      }
     } else {
       js->doubleTapBool = false;
       clearTrailFlares();
@@ -122,7 +125,7 @@ void DoubleTapTest::PowerBoost() {
   js->doubleTapBool = true;
   js->PowerUpBool = false;
   if (engine::GameObject* vfx = PowerUpVFX.get()) vfx->setActive(true);
-  Platform_Movement::pSpeed = kBoostSpeed;
+  Platform_Movement::pSpeed = kPowerTrackSpeed;
 }
 
 engine::Routine DoubleTapTest::Blink() {
@@ -136,16 +139,16 @@ engine::Routine DoubleTapTest::Blink() {
     const JumpScript* js = JumpScript::Instance();
     return js && js->isGameOver;
   };
-  while (blinkTimer <= 0.6F) {
+  while (blinkTimer <= kBlinkBudget) {
     blinkTimer += app().time().deltaTime;
     if (!over()) {
       if (engine::GameObject* b = body()) b->setActive(false);
     }
-    co_await engine::WaitForSeconds{0.05F};
+    co_await engine::WaitForSeconds{kBlinkHalfCycle};
     if (!over()) {
       if (engine::GameObject* b = body()) b->setActive(true);
     }
-    co_await engine::WaitForSeconds{0.05F};
+    co_await engine::WaitForSeconds{kBlinkHalfCycle};
   }
   if (JumpScript* js = JumpScript::Instance()) js->BlinkBool = false;
   blinkTimer = 0.0F;
@@ -173,7 +176,16 @@ void PowerUpBlinkScript::onFrame() {
 
 void coinLerpWingPowerUpScript::onFrame() {
   movingtime = Coinspeed * app().time().deltaTime;
-  engine::GameObject* pickUp = app().findWithTag("PickUp");
+  // Coins only: the wing icon is tagged as a pick-up too, but it stays where it is.
+  pickUps_.clear();
+  app().findAllWithTag("PickUp", pickUps_);
+  engine::GameObject* pickUp = nullptr;
+  for (engine::GameObject* o : pickUps_) {
+    if (o->name() != kWingIconName) {
+      pickUp = o;
+      break;
+    }
+  }
   if (!pickUp) return;
   const glm::vec3 p = pickUp->transform().position();
   if (p.z >= 40.0F) return;

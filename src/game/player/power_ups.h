@@ -1,6 +1,8 @@
 #pragma once
 // The power meter and its button, the boost and blink driver, the blink after a wing flight,
 // the pick-up pull and the wing icon's spin.
+#include <vector>
+
 #include "engine/app.h"
 #include "engine/render/material.h"
 
@@ -25,16 +27,21 @@ class PowerUpScript : public engine::ComponentOf<PowerUpScript> {
 // character's body after a power or a revival.
 class DoubleTapTest : public engine::ComponentOf<DoubleTapTest> {
  public:
+  // The blink: cycles of two waits of kBlinkHalfCycle (body hidden, then shown), each cycle
+  // adding one frame's duration to blinkTimer, until the timer passes kBlinkBudget.
+  static constexpr float kBlinkHalfCycle = 0.05F;
+  static constexpr float kBlinkCycle = 2.0F * kBlinkHalfCycle;
+  static constexpr float kBlinkBudget = 0.6F;
+  // The boost's pace falls by this much every physics step.
+  static constexpr float kBoostRunDown = 0.9F;
+
   engine::Ref<engine::GameObject> PowerUpVFX;
   static inline float blinkTimer = 0.0F;
   static inline int blinkInt = 0;
+  ENGINE_CLASS_WIDE(DoubleTapTest, blinkTimer, blinkInt);
 
   void onPhysicsStep() override;
   void PowerBoost();
-  static void resetStatics() {
-    blinkTimer = 0.0F;
-    blinkInt = 0;
-  }
 
  private:
   engine::Routine Blink();
@@ -49,17 +56,17 @@ class PowerUpBlinkScript : public engine::ComponentOf<PowerUpBlinkScript> {
   bool WingpowerBlinkBool = false;
 };
 
-// Pulls the first pick-up within 40 units towards the character, 202 units a second.
+// Pulls the first coin within 40 units towards the character, 202 units a second.
 class coinLerpWingPowerUpScript : public engine::ComponentOf<coinLerpWingPowerUpScript> {
  public:
   static inline float Coinspeed = 10.1F;
   static inline float movingtime = 0.0F;
+  ENGINE_CLASS_WIDE(coinLerpWingPowerUpScript, Coinspeed, movingtime);
   void onStart() override { Coinspeed = 10.1F; }
   void onFrame() override;
-  static void resetStatics() {
-    Coinspeed = 10.1F;
-    movingtime = 0.0F;
-  }
+
+ private:
+  std::vector<engine::GameObject*> pickUps_;  // reused every frame
 };
 
 // Spins its object about the world's vertical axis.

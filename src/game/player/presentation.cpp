@@ -65,9 +65,9 @@ void StopFrontSpeedParticle::onFrame() {
   const bool boost = js && js->doubleTapBool;
   if (wing || boost) {
     if (lines) lines->velocityScale = 1.0F;
-    if (wing) Platform_Movement::pSpeed = 200.0F;  // during a boost the driver owns the speed
+    if (wing) Platform_Movement::pSpeed = kPowerTrackSpeed;  // during a boost the driver owns the speed
   } else {
     if (lines) lines->velocityScale = 0.2F;
-    Platform_Movement::pSpeed = 30.0F;
+    Platform_Movement::pSpeed = kNormalTrackSpeed;
   }
 }

@@ -22,19 +22,6 @@ void SwipeManager::buildDirections() {
                         {Swipe::DownRight, CardinalDirection::DownRight}, {Swipe::DownLeft, CardinalDirection::DownLeft}};
 }
 
-void SwipeManager::resetStatics() {
-  cardinalDirections.clear();
-  OnSwipeDetected.clear();
-  swipeVelocity = glm::vec2(0.0F);
-  dpcm = defaultDPI / dpcmFactor;
-  swipeStartTime = swipeEndTime = 0.0F;
-  autoDetectSwipes = false;
-  swipeEnded = false;
-  swipeDirection = Swipe::None;
-  firstPressPos = secondPressPos = glm::vec2(0.0F);
-  instance = nullptr;
-}
-
 void SwipeManager::onCreate() {
   buildDirections();
   instance = this;

@@ -48,12 +48,16 @@ class SwipeManager : public engine::ComponentOf<SwipeManager> {
   static inline std::vector<Subscriber> OnSwipeDetected;
   static inline glm::vec2 swipeVelocity{0.0F};
   static inline float dpcm = defaultDPI / dpcmFactor;
-  static inline float swipeStartTime = 0.0F, swipeEndTime = 0.0F;
+  static inline float swipeStartTime = 0.0F;
+  static inline float swipeEndTime = 0.0F;
   static inline bool autoDetectSwipes = false;
   static inline bool swipeEnded = false;
   static inline Swipe swipeDirection = Swipe::None;
-  static inline glm::vec2 firstPressPos{0.0F}, secondPressPos{0.0F};
+  static inline glm::vec2 firstPressPos{0.0F};
+  static inline glm::vec2 secondPressPos{0.0F};
   static inline SwipeManager* instance = nullptr;
+  ENGINE_CLASS_WIDE(SwipeManager, cardinalDirections, OnSwipeDetected, swipeVelocity, dpcm, swipeStartTime, swipeEndTime,
+                    autoDetectSwipes, swipeEnded, swipeDirection, firstPressPos, secondPressPos, instance);
 
   static bool IsSwipingUp() { return IsSwipingDirection(Swipe::Up); }
   static bool IsSwipingDown() { return IsSwipingDirection(Swipe::Down); }
@@ -69,7 +73,6 @@ class SwipeManager : public engine::ComponentOf<SwipeManager> {
   void onDestroy() override;
   void onFrame() override;
 
-  static void resetStatics();
   // The direction a vector of screen pixels is classified as (the detector's last step).
   static Swipe GetSwipeDirByTouch(glm::vec2 currentSwipe);
 

@@ -20,15 +20,22 @@ void HighScoreScript::onCreate() {
   ps = gameObject().getComponent<engine::ParticleSystem>();
   if (engine::ParticleSystem* p = ps.get()) p->stop();
   playParticleInt = 0;
+  bestBefore_ = OrvikMemoryHandler::GetHighScore();
 }
 
 void HighScoreScript::onFrame() {
   if (playParticleInt != 0) return;
   const JumpScript* js = JumpScript::Instance();
-  if (!js || !js->isGameOver) return;
+  if (!js) return;
+  if (!js->isGameOver) {
+    bestBefore_ = OrvikMemoryHandler::GetHighScore();
+    return;
+  }
   if (SaveMEScript::startSavemeBool || PopUPScript::showSaveMeBool || PopUPScript::popUptime <= 0.8F) return;
   if (OrvikMemoryHandler::getGameLaunched() != "YES") return;
-  if (ScoreScript::score <= OrvikMemoryHandler::GetHighScore()) return;
+  // The final score is score - 1, the last value the run screen showed.
+  const int finalScore = ScoreScript::score - 1;
+  if (finalScore <= bestBefore_) return;
   // Found only once everything else holds: the image sits on the game-over popup, which is up
   // by now (or will be on the next frame, when this is tried again).
   engine::Animator* a = imageAnimator();
@@ -36,6 +43,10 @@ void HighScoreScript::onFrame() {
   a->setTrigger("Show");
   if (engine::ParticleSystem* p = ps.get()) p->play();
   playParticleInt = 1;
+  if (engine::JsonWriter* w = engine::App::current().trace().beginEvent("newbest")) {
+    w->key("score").value(finalScore).key("before").value(bestBefore_);
+    engine::App::current().trace().endEvent();
+  }
 }
 
 void HighScoreScript::PlayHighScoreAnimation(std::string_view /*str*/) {

@@ -6,6 +6,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
+#include "game/menus/loading_screen.h"
 #include "game/menus/ui_manager.h"
 #include "game/player/jump_script.h"
 #include "game/player/power_ups.h"
@@ -20,7 +21,6 @@ namespace {
 
 engine::App& app() { return engine::App::current(); }
 
-constexpr const char* kMenuScene = "StartUpLoading";
 const glm::vec3 kContinueAt{0.0F, 1.0F, 0.98F};
 
 void tracePopup(const char* name, bool open) {
@@ -69,7 +69,9 @@ void PopUPScript::onStart() {
 }
 
 void PopUPScript::onFrame() {
-  if (app().input().keyDown(engine::Key::P)) pressPause();
+  if (pauseOnReturn_) pauseForBackground();
+  const engine::Input& in = app().input();
+  if (in.keyDown(engine::Key::P) || in.gamepadButtonDown(engine::GamepadButton::Start)) pressPause();
 
   const JumpScript* js = JumpScript::Instance();
   if (!js || !js->isGameOver) {
@@ -177,6 +179,20 @@ const char* PopUPScript::shownPopup() const {
 
 // ---------------------------------------------------------------------------------------------
 // Pause
+
+void PopUPScript::onAppPause(bool paused) {
+  // Opened at the next frame, not here: the UI manager hears the same news and must still find
+  // the run unpaused, so that it knows the app went to the background during a run.
+  if (paused) pauseOnReturn_ = true;
+}
+
+void PopUPScript::pauseForBackground() {
+  pauseOnReturn_ = false;
+  if (pauseShown_ || app().time().timeScale != 1.0F) return;
+  const JumpScript* js = JumpScript::Instance();
+  if (js && js->isGameOver) return;  // a popup of the run's end is up or on its way
+  PausePlay();
+}
 
 void PopUPScript::PausePlay() {
   if (AudioManager* audio = AudioManager::instance) audio->OnbuttonClick();
@@ -299,14 +315,6 @@ void PopUPScript::Reload() {
 }
 
 void PopUPScript::LoadLevel(std::string_view level) {
-  // Without the menu scene the run must stay whole: the pools, the music and the flags are
-  // left as they are instead of being torn down for a load that cannot happen.
-  if (!app().hasScene(kMenuScene)) {
-    engine::log(std::string("LoadLevel: no scene \"") + kMenuScene + "\" in this build; the run goes on (asked for \"" +
-                std::string(level) + "\")");
-    if (AudioManager* audio = AudioManager::instance) audio->OnbuttonClick();
-    return;
-  }
   loadAds();
   if (UIManager* ui = UIManager::instance) {
     ui->rewardVideoClose = true;
@@ -319,6 +327,7 @@ void PopUPScript::LoadLevel(std::string_view level) {
   }
   app().unloadUnusedAssets();
   emptyPoolRegistry();
-  app().loadScene(kMenuScene);
-  // The loading screen opens `level` after the menu; its target is set here once it exists.
+  app().loadScene(kMenuSceneName);
+  // The load takes effect after this frame, so the loading screen finds the name set.
+  LoadingScreen::loadSceneName = std::string(level);
 }

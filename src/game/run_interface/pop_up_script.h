@@ -36,6 +36,8 @@ class PopUPScript : public engine::ComponentOf<PopUPScript> {
 
   static constexpr float kGameOverDelay = 0.8F;
   static constexpr const char* kAlertName = "AlertMsg";
+  // The main menu: the scene the menu buttons leave for.
+  static constexpr const char* kMenuSceneName = "StartUpLoading";
 
   // The popups of the run scene, looked up when none is known.
   static PopUPScript* Instance() { return instance.get(); }
@@ -43,6 +45,10 @@ class PopUPScript : public engine::ComponentOf<PopUPScript> {
   void onCreate() override { instance.forgetMiss(); }
   void onStart() override;
   void onFrame() override;
+  // Sent to the background (a desktop window minimised or out of focus): a run in progress
+  // pauses as its pause button would. Coming back leaves the popup up for the player.
+  void onAppPause(bool paused) override;
+  void pauseForBackground();
 
   void PausePlay();
   void showPaused();
@@ -62,13 +68,6 @@ class PopUPScript : public engine::ComponentOf<PopUPScript> {
   // Which popup is up: "none", "pause", "saveme" or "gameover".
   const char* shownPopup() const;
 
-  static void resetStatics() {
-    popUptime = 0.0F;
-    showSaveMeBool = false;
-    rewardBool = false;
-    instance.reset();
-  }
-
  private:
   engine::Routine resume();
   void setPauseShown(bool shown);
@@ -80,9 +79,11 @@ class PopUPScript : public engine::ComponentOf<PopUPScript> {
 
   bool onceAd = true;
   bool pauseShown_ = false;
+  bool pauseOnReturn_ = false;  // the app went to the background: pause at the next frame
   bool finishShown_ = false;
   bool musicStopped_ = false;  // this game-over sequence has stopped the music
   engine::Ref<engine::Component> video_;
   std::uint64_t videoMissFrame_ = 0;
   static inline engine::SceneLookup<PopUPScript> instance;
+  ENGINE_CLASS_WIDE(PopUPScript, popUptime, showSaveMeBool, rewardBool, instance);
 };

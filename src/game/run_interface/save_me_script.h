@@ -16,16 +16,12 @@ class SaveMEScript : public engine::ComponentOf<SaveMEScript> {
   static inline float timer = 0.0F;
   // The offer ran out, was skipped or cannot be made: a short-lived signal that closes it.
   static inline bool startSavemeBool = false;
+  ENGINE_CLASS_WIDE(SaveMEScript, timer, startSavemeBool);
 
   static constexpr float kOfferSeconds = 5.0F;
 
   void onStart() override;
   void onFrame() override;
-
-  static void resetStatics() {
-    timer = 0.0F;
-    startSavemeBool = false;
-  }
 
  private:
   double startTime = 0.0;  // game time at the start of the countdown

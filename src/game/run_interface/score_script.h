@@ -21,15 +21,11 @@ class ScoreScript : public engine::ComponentOf<ScoreScript> {
   static inline int score = 0;
   // 1 once the current game over has been booked into the labels and the coin balance.
   static inline int updateScoreInt = 0;
+  ENGINE_CLASS_WIDE(ScoreScript, score, updateScoreInt);
 
   void onCreate() override;
   void onFrame() override;
   void onAfterFrame() override;
-
-  static void resetStatics() {
-    score = 0;
-    updateScoreInt = 0;
-  }
 
  private:
   int shownCoin_ = -1;

@@ -5,7 +5,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
-#include "engine/render/render_settings.h"
+#include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -15,19 +15,21 @@
 #include "game/content/sounds.h"
 #include "game/content/themes.h"
 #include "game/menus/ui_manager.h"
-#include "game/obstacles/cube_blast_script.h"  // run end
-#include "game/obstacles/cube_movement.h"      // run end
-#include "game/obstacles/sphere_rotation.h"    // run end
+#include "game/obstacles/cube_blast_script.h"
+#include "game/obstacles/cube_movement.h"
+#include "game/obstacles/sphere_rotation.h"
 #include "game/player/jump_script.h"
 #include "game/player/swipe_manager.h"
-#include "game/scenes/layers.h"
+#include "game/scenes/app_services.h"
 #include "game/scenes/plain_tile.h"
 #include "game/scenes/player_scene.h"
-#include "game/scenes/run_popups.h"  // run end
+#include "game/scenes/run_screen.h"
 #include "game/scenes/run_trace.h"
+#include "game/scenes/spinner.h"
 #include "game/scenes/tile_kit.h"
 #include "game/scenes/variant_tiles.h"
 #include "game/services/audio_manager.h"
+#include "game/services/layers.h"
 #include "game/track/object_pool.h"
 #include "game/track/tile_components.h"
 #include "game/track/tile_manager.h"
@@ -48,23 +50,10 @@ std::vector<engine::Ref<GameObject>> tileTemplates(App& app) {
   std::vector<engine::Ref<GameObject>> out;
   for (int k = 0; k < kPoolTypeCount; ++k) {
     GameObject* t = app.findAsset("Tile_" + std::to_string(k));
-    if (!t) t = k == 0 ? &buildPlainTile(app) : &buildVariantTile(app, k);
+    if (!t) t = k == static_cast<int>(PoolType::Box_0) ? &buildPlainTile(app) : &buildVariantTile(app, k);
     out.emplace_back(t);
   }
   return out;
-}
-
-void buildSoundBoard(App& app) {
-  GameObject& board = app.createObject("SoundBoard");
-  board.addComponent<engine::AudioSource>();
-  GameObject& music = app.createObject("InGameMusic");
-  music.setParent(&board, false);
-  auto& source = music.addComponent<engine::AudioSource>();
-  source.setClip(content::ingameMusic());
-  source.setLoop(true);
-  auto& manager = board.addComponent<AudioManager>();
-  manager.InGameMusicAudio = &music;
-  manager.audioClips = content::effectClips();
 }
 
 void buildCameraAndLight(App& app) {
@@ -80,10 +69,11 @@ void buildCameraAndLight(App& app) {
   sun.transform().setEulerAngles({50.0F, -30.0F, 0.0F});
   sun.addComponent<engine::Light>();
 
-  engine::RenderSettings::fog = true;
-  engine::RenderSettings::fogMode = engine::FogMode::Linear;
-  engine::RenderSettings::fogStartDistance = 60.0F;
-  engine::RenderSettings::fogEndDistance = 260.0F;
+  engine::RenderSettings& look = engine::RenderWorld::of(app).settings();
+  look.fog = true;
+  look.fogMode = engine::FogMode::Linear;
+  look.fogStartDistance = 60.0F;
+  look.fogEndDistance = 260.0F;
 }
 
 GameObject& buildStartPlatform(App& app) {
@@ -124,18 +114,22 @@ RunScreen buildRunScreen(App& app) {
   RunScreen screen;
   screen.canvas = &canvas.gameObject();
   // The power meter, upright at the left: a frame, and a mask whose height is the meter's level
-  // (70 at the start, full past 550), over a fill that the mask uncovers.
+  // (empty at the start, full past the frame's height), over a fill that the mask uncovers.
+  constexpr float kWidth = TileManager::kPowerMaskWidth;
+  constexpr float kFull = TileManager::kPowerMaskFullHeight;
   GameObject& meter = app.createObject("PowerMeter");
   meter.setParent(&canvas.gameObject(), false);
-  meter.addComponent<engine::RectTransform>().place({0.0F, 0.5F}, {40.0F, -275.0F}, {61.0F, 550.0F}, {0.0F, 0.0F});
+  meter.addComponent<engine::RectTransform>().place({0.0F, 0.5F}, {40.0F, -kFull * 0.5F}, {kWidth, kFull},
+                                                    {0.0F, 0.0F});
   meter.addComponent<engine::Image>().color = {0.0F, 0.0F, 0.0F, 0.35F};
   GameObject& mask = app.createObject("PowerUPMask");
   mask.setParent(&meter, false);
-  mask.addComponent<engine::RectTransform>().place({0.5F, 0.0F}, {0.0F, 0.0F}, {61.0F, 70.0F}, {0.5F, 0.0F});
+  mask.addComponent<engine::RectTransform>().place({0.5F, 0.0F}, {0.0F, 0.0F},
+                                                   {kWidth, TileManager::kPowerMaskEmptyHeight}, {0.5F, 0.0F});
   mask.addComponent<engine::RectMask>();
   GameObject& fill = app.createObject("PowerFill");
   fill.setParent(&mask, false);
-  fill.addComponent<engine::RectTransform>().place({0.5F, 0.0F}, {0.0F, 0.0F}, {61.0F, 550.0F}, {0.5F, 0.0F});
+  fill.addComponent<engine::RectTransform>().place({0.5F, 0.0F}, {0.0F, 0.0F}, {kWidth, kFull}, {0.5F, 0.0F});
   fill.addComponent<engine::Image>().color = {0.25F, 0.65F, 1.0F, 0.9F};
   screen.powerMask = &mask;
   // The power sign above the meter: brighter with every blue coin.
@@ -157,8 +151,7 @@ RunScreen buildRunScreen(App& app) {
 
 void buildGame2(App& app) {
   // Services that outlive the scene: the first run makes them, later loads find them kept.
-  if (!AudioManager::instance) buildSoundBoard(app);
-  if (!UIManager::instance) app.createObject("UIManager").addComponent<UIManager>();
+  ensureAppServices(app);
 
   buildCameraAndLight(app);
   GameObject& start = buildStartPlatform(app);
@@ -169,7 +162,7 @@ void buildGame2(App& app) {
   auto& init = pools.addComponent<ObjectPoolsInitializers>();
   init.pathObjects = tileTemplates(app);
   init.pathObjectsPoolSizes.assign(kPoolTypeCount, kVariantPoolSize);
-  init.pathObjectsPoolSizes[0] = kPlainPoolSize;
+  init.pathObjectsPoolSizes[static_cast<std::size_t>(PoolType::Box_0)] = kPlainPoolSize;
 
   GameObject& track = app.createObject("TileManager");
   auto& tm = track.addComponent<TileManager>();
@@ -187,23 +180,23 @@ void buildGame2(App& app) {
   track.addComponent<RunTrace>();
 
   buildPlayer(app, {screen.canvas, screen.powerUpButton});
-  buildRunScreenUi(app, screen.canvas);  // run end
-  buildRunEffects(app);                  // run end
+  buildRunScreenUi(app, screen.canvas);
+  buildSpinner(app);
 }
 
 }  // namespace
 
 void registerGame2(App& app) {
-  auto& fields = engine::FieldRegistry::instance();
+  auto& fields = app.fields();
   fields.add("TileManager", "levelChangeCount", &TileManager::levelChangeCount);
   fields.add("TileManager", "normalspeed", &TileManager::normalspeed);
   fields.add("JumpScript", "jumpSpeed", &JumpScript::jumpSpeed);
   fields.add("JumpScript", "moveSpeed", &JumpScript::moveSpeed);
   fields.add("JumpScript", "cannotDie", &JumpScript::cannotDie);
+  fields.add("JumpScript", "moveBuffer", &JumpScript::moveBuffer);
   fields.add("SwipeManager", "minSwipeLength", &SwipeManager::minSwipeLength);
   fields.add("SwipeManager", "useEightDirections", &SwipeManager::useEightDirections);
   fields.add("SwipeManager", "triggerSwipeAtMinLength", &SwipeManager::triggerSwipeAtMinLength);
-  // run end
   fields.add("CubeMovement", "speed", &CubeMovement::speed);
   fields.add("cubeBlastScript", "force", &cubeBlastScript::force);
   fields.add("cubeBlastScript", "radius", &cubeBlastScript::radius);

@@ -4,10 +4,12 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
-#include "game/scenes/layers.h"
-#include "game/scenes/run_popups.h"
+#include "game/scenes/cube_parts.h"
+#include "game/scenes/landing_script.h"
 #include "game/scenes/tile_kit.h"
+#include "game/services/layers.h"
 #include "game/track/scenery.h"
+#include "game/track/tile_anatomy.h"
 
 namespace game::scenes {
 namespace {
@@ -19,15 +21,14 @@ engine::GameObject& part(engine::App& app, engine::GameObject& parent, const cha
   return o;
 }
 
-// One obstacle cube. Its pivot is the height the placement gives it (0.28 resting, 8 hanging),
-// so the body is drawn and collides from the floor up: the cube stands on the floor.
+// One obstacle cube. Its pivot is the height the placement gives it (resting or hanging), so
+// the body is drawn and collides from the floor up: the cube stands on the floor.
 void addCube(engine::App& app, engine::GameObject& tile, float z) {
   const TileKit& kit = tileKit();
-  constexpr float kLift = kCubeSize * 0.5F - 0.28F;  // bottom at the floor when the pivot is at 0.28
-  engine::GameObject& cube = part(app, tile, "Cube", {0.0F, 0.28F, z});
+  engine::GameObject& cube = part(app, tile, "Cube", {0.0F, kCubeRestingY, z});
   cube.setTag("Hurdle_cube");
   const glm::vec3 size(kCubeSize);
-  const glm::vec3 centre(0.0F, kLift, 0.0F);
+  const glm::vec3 centre(0.0F, kCubeLift, 0.0F);
   cube.addComponent<engine::MeshRenderer>(offsetBox(size, centre), kit.cube);
   auto& body = cube.addComponent<engine::Rigidbody>();
   body.setIsKinematic(true);
@@ -36,8 +37,8 @@ void addCube(engine::App& app, engine::GameObject& tile, float z) {
   box.setCenter(centre);
   box.setSize(size);
 
-  // 0: the drop part, the body of a falling cube (inactive in the template); its figure (child 0)
-  // is what turns toward the runner and plays the landing.
+  // In the tile anatomy's order: the drop part, the body of a falling cube (inactive in the template); its figure is what
+  // turns toward the runner and plays the landing.
   engine::GameObject& drop = part(app, cube, "FallingBody", centre);
   engine::GameObject& figure = part(app, drop, "Figure", glm::vec3(0.0F));
   figure.addComponent<engine::MeshRenderer>(offsetBox(size * 0.98F, glm::vec3(0.0F)), kit.falling);
@@ -45,7 +46,7 @@ void addCube(engine::App& app, engine::GameObject& tile, float z) {
   part(app, figure, "Face", {0.0F, 0.12F, size.z * 0.49F})
       .addComponent<engine::MeshRenderer>(offsetBox({size.x * 0.7F, size.y * 0.22F, 0.06F}, glm::vec3(0.0F)), kit.trim);
   drop.setActive(false);
-  // 1: the dust effect, puffed when a falling cube lands.
+  // The dust effect, puffed when a falling cube lands.
   engine::GameObject& dust = part(app, cube, "Dust", {0.0F, 0.0F, 0.0F});
   auto& ps = dust.addComponent<engine::ParticleSystem>();
   ps.playOnAwake = false;
@@ -61,11 +62,11 @@ void addCube(engine::App& app, engine::GameObject& tile, float z) {
   ps.drag = 1.5F;
   dust.addComponent<engine::ParticleSystemRenderer>();
   cube.addComponent<CubeDustColorScript>().CubeDustParticle = &dust;
-  // 2: the rise part, the body of a move-up cube (inactive in the template).
+  // The rise part, the body of a move-up cube (inactive in the template).
   engine::GameObject& rise = part(app, cube, "RisingBody", centre);
   rise.addComponent<engine::MeshRenderer>(offsetBox(size * 0.98F, glm::vec3(0.0F)), kit.rising);
   rise.setActive(false);
-  // run end: the cube's motion, its animations and its contact with the player.
+  // The cube's motion, its animations and its contact with the player.
   addCubeMotion(app, cube);
   addCubeContact(app, cube);
 }
@@ -76,15 +77,15 @@ engine::GameObject& buildPlainTile(engine::App& app) {
   const TileKit& kit = tileKit();
   engine::GameObject& tile =
       makeTileRoot(app, 0, {0.0F, -kFloorThickness * 0.5F, 0.0F}, {kTileWidth, kFloorThickness, kTileLength});
-  // 0, 1: rails along both edges (decoration; the track does not use them).
+  // Rails along both edges (decoration; the track does not use them), before the coin slot.
   addRail(tile, "LeftRail", -kTileWidth * 0.5F - 0.1F);
   addRail(tile, "RightRail", kTileWidth * 0.5F + 0.1F);
-  // 2: the coin slot; its lane is drawn for every laying.
+  // The coin slot; its lane is drawn for every laying.
   addCoin(tile, {0.0F, 1.0F, 13.5F});
-  // 3-7: the five cubes.
+  // The five cubes.
   for (float z : kCubeZ) addCube(app, tile, z);
-  addLandingScript(tile);  // run end: falling cubes land on the tile root's floor
-  // 8: the power-up slot, holding the wing pick-up.
+  addLandingScript(tile);  // falling cubes land on the tile root's floor
+  // The power-up slot, holding the wing pick-up.
   engine::GameObject& slot = part(app, tile, "PowerUpSlot", {0.0F, 1.2F, -4.5F});
   engine::GameObject& wing = part(app, slot, "Wing-Icon", {0.0F, 0.0F, 0.0F});
   wing.setTag("PickUp");

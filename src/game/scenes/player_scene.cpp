@@ -9,7 +9,7 @@
 #include "game/player/power_ups.h"
 #include "game/player/presentation.h"
 #include "game/player/swipe_manager.h"
-#include "game/scenes/layers.h"
+#include "game/services/layers.h"
 
 namespace game::scenes {
 namespace {
@@ -112,9 +112,9 @@ GameObject& buildPlayer(App& app, const RunScreenRefs& screen) {
   }
   if (screen.powerUpButton) {
     if (auto* button = screen.powerUpButton->getComponent<engine::Button>()) {
-      engine::Ref<DoubleTapTest> boost = driver.getComponent<DoubleTapTest>();
-      button->addOnClick([boost](engine::Button&) {
-        if (DoubleTapTest* d = boost.get()) d->PowerBoost();
+      engine::Ref<JumpScript> runner = &js;
+      button->addOnClick([runner](engine::Button&) {
+        if (JumpScript* j = runner.get()) j->boostButton();
       });
     }
   }

@@ -10,12 +10,15 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh.h"
 #include "engine/render/particle_system.h"
-#include "engine/render/render_settings.h"
+#include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_builder.h"
+#include "game/content/coin_emblems.h"
 #include "game/content/ui_art.h"
+#include "game/services/colour_hex.h"
+#include "game/track/tile_anatomy.h"
 
 namespace game::scenes {
 namespace {
@@ -28,8 +31,8 @@ using engine::Shader;
 
 constexpr float kTileLength = 48.0F;
 constexpr float kFirstTileZ = -12.0F;
-const Color kYellowCoin{0x92 / 255.0F, 0x7B / 255.0F, 0x02 / 255.0F, 1.0F};
-const Color kBlueCoin{0x19 / 255.0F, 0x88 / 255.0F, 0xB5 / 255.0F, 1.0F};
+const Color kYellowCoin = colourFromHex(kYellowCoinHex);
+const Color kBlueCoin = colourFromHex(kBlueCoinHex);
 
 struct Palette {
   const char* name;
@@ -85,6 +88,7 @@ struct Kit {
 Kit& kit() {
   static Kit k = [] {
     Kit made;
+    made.coin->mainTexture = content::coinEmblems();
     for (std::size_t i = 0; i < kPalettes.size(); ++i) {
       made.floors[i] = floorTexture(kPalettes[i]);
       made.skies[i] = Material::create(Shader::Sky, Color(kPalettes[i].zenith, 1.0F), std::string(kPalettes[i].name) + " sky");
@@ -129,12 +133,12 @@ class SandboxTrack : public engine::ComponentOf<SandboxTrack> {
       part(app, tile, "RailL", kit().box, kit().rail, {-3.25F, 0.0F, kTileLength * 0.5F}, {0.3F, 0.5F, kTileLength - 0.4F});
       part(app, tile, "RailR", kit().box, kit().rail, {3.25F, 0.0F, kTileLength * 0.5F}, {0.3F, 0.5F, kTileLength - 0.4F});
       // The three looks of a cube, in changing lanes.
-      const float lanes[3] = {-2.0F, 0.0F, 2.0F};
-      part(app, tile, "PlainCube", kit().box, kit().plainCube, {lanes[i % 3], 0.6F, 20.0F}, glm::vec3(1.2F));
-      figure(app, tile, kit().fallingCube, lanes[(i + 1) % 3], 32.0F, 2.2F);
-      figure(app, tile, kit().risingCube, lanes[(i + 2) % 3], 44.0F, 0.7F);
+      auto lane = [i](int shift) { return laneX((i + shift) % kLaneCount); };
+      part(app, tile, "PlainCube", kit().box, kit().plainCube, {lane(0), 0.6F, 20.0F}, glm::vec3(1.2F));
+      figure(app, tile, kit().fallingCube, lane(1), 32.0F, 2.2F);
+      figure(app, tile, kit().risingCube, lane(2), 44.0F, 0.7F);
       // A coin per tile, every third one blue: each coin's own material copy takes its colour.
-      GameObject& coin = part(app, tile, "Coin", kit().coinMesh, kit().coin, {lanes[(i + 2) % 3], 1.0F, 26.0F}, glm::vec3(1.0F));
+      GameObject& coin = part(app, tile, "Coin", kit().coinMesh, kit().coin, {lane(2), 1.0F, 26.0F}, glm::vec3(1.0F));
       coin.getComponent<engine::MeshRenderer>()->material().color = i % 3 == 2 ? kBlueCoin : kYellowCoin;
       tiles_.push_back(&tile);
     }
@@ -194,8 +198,9 @@ class SandboxHud : public engine::ComponentOf<SandboxHud> {
 
   void applyTheme() {
     const auto i = static_cast<std::size_t>(theme);
-    engine::RenderSettings::skybox = kit().skies[i];
-    engine::RenderSettings::fogColor = Color(kPalettes[i].horizon, 1.0F);
+    engine::RenderSettings& look = engine::RenderWorld::of(App::current()).settings();
+    look.skybox = kit().skies[i];
+    look.fogColor = Color(kPalettes[i].horizon, 1.0F);
     kit().floor->mainTexture = kit().floors[i];
     if (engine::Label* l = themeName.get()) l->text = std::string("Theme: ") + kPalettes[i].name;
   }
@@ -250,10 +255,11 @@ class SandboxPopup : public engine::ComponentOf<SandboxPopup> {
 };
 
 void buildWorld(App& app) {
-  engine::RenderSettings::fog = true;
-  engine::RenderSettings::fogMode = engine::FogMode::Linear;
-  engine::RenderSettings::fogStartDistance = 40.0F;
-  engine::RenderSettings::fogEndDistance = 230.0F;
+  engine::RenderSettings& look = engine::RenderWorld::of(app).settings();
+  look.fog = true;
+  look.fogMode = engine::FogMode::Linear;
+  look.fogStartDistance = 40.0F;
+  look.fogEndDistance = 230.0F;
 
   GameObject& camera = app.createObject("Main Camera");
   camera.setTag("MainCamera");
@@ -400,7 +406,7 @@ void buildRenderSandbox(App& app) {
 }  // namespace
 
 void registerRenderSandbox(App& app) {
-  auto& fields = engine::FieldRegistry::instance();
+  auto& fields = app.fields();
   fields.add("SandboxTrack", "tiles", &SandboxTrack::tiles);
   fields.add("SandboxTrack", "speed", &SandboxTrack::speed);
   app.registerScene("RenderSandbox", buildRenderSandbox);

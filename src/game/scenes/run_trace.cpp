@@ -61,7 +61,6 @@ void RunTrace::write(engine::JsonWriter& w) const {
     }
   }
   w.key("tiles").value(activeTiles());
-  // run end
   w.key("score").value(ScoreScript::score);
   const PopUPScript* popups = PopUPScript::Instance();
   w.key("popup").value(popups ? popups->shownPopup() : "none");

@@ -73,7 +73,7 @@ void buildSandbox(App& app) {
 }  // namespace
 
 void registerSandbox(App& app) {
-  auto& fields = engine::FieldRegistry::instance();
+  auto& fields = app.fields();
   fields.add("SandboxMover", "speed", &SandboxMover::speed);
   fields.add("SandboxSpawner", "interval", &SandboxSpawner::interval);
   app.registerScene("Sandbox", buildSandbox);

@@ -5,9 +5,10 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/renderer.h"
+#include "game/content/coin_emblems.h"
 #include "game/content/themes.h"
-#include "game/scenes/layers.h"
-#include "game/scenes/run_popups.h"
+#include "game/scenes/cube_parts.h"
+#include "game/services/layers.h"
 #include "game/track/scenery.h"
 #include "game/track/tile_components.h"
 
@@ -23,6 +24,7 @@ TileKit makeKit() {
   k.trim = Material::create(Shader::Lit, {0.85F, 0.85F, 0.9F, 1.0F}, "trim");
   k.block = Material::create(Shader::Lit, {0.55F, 0.12F, 0.16F, 1.0F}, "block");
   k.coin = Material::create(Shader::Coin, {0.57F, 0.48F, 0.01F, 1.0F}, "coin");
+  k.coin->mainTexture = content::coinEmblems();
   k.cube = Material::create(Shader::Lit, {0.85F, 0.22F, 0.20F, 1.0F}, "cube");
   k.falling = Material::create(Shader::Lit, {0.95F, 0.55F, 0.10F, 1.0F}, "falling cube");
   k.rising = Material::create(Shader::Lit, {0.30F, 0.85F, 0.35F, 1.0F}, "rising cube");
@@ -131,7 +133,7 @@ engine::GameObject& addBlock(engine::GameObject& tile, std::string name, glm::ve
   o.addComponent<engine::MeshRenderer>(offsetBox(size, glm::vec3(0.0F)), tileKit().block);
   o.addComponent<engine::Rigidbody>().setIsKinematic(true);
   o.addComponent<engine::BoxCollider>().setSize(size);
-  addCubeContact(engine::App::current(), o);  // run end: a touch ends the run in a blast
+  addCubeContact(engine::App::current(), o);  // a touch ends the run in a blast
   return o;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Building blocks of the tile templates, so each template reads like the tile it is. Units:
-// a tile is 48 long (z, centred on its root) and 6 wide (x from -3 to 3, lanes at -2, 0, 2);
-// the floor's top is at y = 0 of the root.
+// a tile is 48 long (z, centred on its root) and 6 wide (x from -3 to 3; the lanes are the
+// tile anatomy's); the floor's top is at y = 0 of the root.
 #include <memory>
 #include <string>
 
@@ -16,7 +16,6 @@ namespace game::scenes {
 inline constexpr float kTileLength = 48.0F;
 inline constexpr float kTileWidth = 6.0F;
 inline constexpr float kFloorThickness = 1.0F;
-inline constexpr float kLaneX[3] = {-2.0F, 0.0F, 2.0F};
 
 // The shared look of the track (made once per process; materials are shared, renderers that
 // need their own values take copies).

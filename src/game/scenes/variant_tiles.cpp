@@ -1,12 +1,17 @@
 #include "game/scenes/variant_tiles.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/app.h"
 #include "engine/log.h"
+#include "engine/physics/collider.h"
 #include "game/scenes/tile_kit.h"
+#include "game/track/tile_anatomy.h"
 
 namespace game::scenes {
 namespace {
@@ -26,6 +31,9 @@ constexpr float kWallHalf = 0.7F;     // lane blocks: 1.4 wide, so a hop clears 
 constexpr float kBlockHeight = 1.1F;  // as tall as an obstacle cube: a jump clears it
 constexpr float kFloorBottom = -kFloorThickness;
 constexpr float kRampThickness = 0.5F;
+constexpr float kGlowThickness = 0.2F;
+constexpr float kShortestGap = 0.25F;  // shorter breaks between floors are seams, not gaps
+constexpr float kDegrees = 3.14159265F / 180.0F;
 
 // A floor box from x0 to x1 and z0 to z1 whose top is at `top`; raised floors reach down to
 // the common floor bottom so that their sides show no gap.
@@ -37,17 +45,17 @@ VariantPiece floorBox(float x0, float x1, float z0, float z1, float top = 0.0F) 
 VariantPiece span(float z0, float z1, float top = 0.0F) { return floorBox(-kHalfWidth, kHalfWidth, z0, z1, top); }
 // Floor under one lane (0 left, 1 centre, 2 right).
 VariantPiece lane(int laneIndex, float z0, float z1, float top = 0.0F) {
-  const float x = kLaneX[laneIndex];
+  const float x = laneX(laneIndex);
   return floorBox(x - kLaneHalf, x + kLaneHalf, z0, z1, top);
 }
 // A narrow bridge along one lane.
 VariantPiece bridge(int laneIndex, float z0, float z1) {
-  const float x = kLaneX[laneIndex];
+  const float x = laneX(laneIndex);
   return floorBox(x - kBridgeHalf, x + kBridgeHalf, z0, z1);
 }
 // A fixed block closing one lane from z0 to z1, standing on the floor.
 VariantPiece wall(int laneIndex, float z0, float z1, float height = kBlockHeight) {
-  return {Kind::Block, {kLaneX[laneIndex], height * 0.5F, (z0 + z1) * 0.5F}, {kWallHalf * 2.0F, height, z1 - z0}};
+  return {Kind::Block, {laneX(laneIndex), height * 0.5F, (z0 + z1) * 0.5F}, {kWallHalf * 2.0F, height, z1 - z0}};
 }
 // A block across all three lanes: only a jump clears it.
 VariantPiece hurdle(float z0, float z1) {
@@ -68,9 +76,9 @@ VariantPiece ramp(float z0, float z1, float y0, float y1) {
 }
 
 // Lanes, for reading the table.
-constexpr int L = 0;
-constexpr int C = 1;
-constexpr int R = 2;
+constexpr int L = kLeftLane;
+constexpr int C = kCentreLane;
+constexpr int R = kRightLane;
 
 // One entry per kind, in kind order. Each comment says what the player has to do.
 std::array<VariantLayout, kVariantCount> makeLayouts() {
@@ -160,8 +168,73 @@ std::array<VariantLayout, kVariantCount> makeLayouts() {
   }};
 }
 
+// The top of floor piece `p` over (x, z) in the tile's space, if (x, z) is over it.
+std::optional<float> floorTop(const VariantPiece& p, float x, float z) {
+  if (p.kind != Kind::Floor || std::abs(x - p.centre.x) > p.size.x * 0.5F) return std::nullopt;
+  const float s = std::sin(p.pitchDegrees * kDegrees);
+  const float c = std::cos(p.pitchDegrees * kDegrees);
+  const float halfY = p.size.y * 0.5F;
+  const float along = (z - p.centre.z + halfY * s) / c;  // on the top face, from its middle
+  if (std::abs(along) > p.size.z * 0.5F) return std::nullopt;
+  return p.centre.y + halfY * c + along * s;
+}
+
+std::optional<float> highestTop(const VariantLayout& layout, float x, float z) {
+  std::optional<float> best = floorTop(layout.root, x, z);
+  for (const VariantPiece& p : layout.pieces) {
+    if (const auto top = floorTop(p, x, z); top && (!best || *top > *best)) best = top;
+  }
+  return best;
+}
+
+// The gaps along each lane's centre line, each bridged by a glow surface. The runner stands on
+// its lane's centre (power modes hold it there), so a bridge narrower than the lane is floor.
+std::vector<VariantPiece> glowsOver(const VariantLayout& layout) {
+  std::vector<VariantPiece> out;
+  for (const float x : game::kLaneXs) {
+    // The z ranges the floors' top faces cover on this line, merged.
+    std::vector<std::pair<float, float>> covered;
+    auto add = [&](const VariantPiece& p) {
+      if (p.kind != Kind::Floor || std::abs(x - p.centre.x) > p.size.x * 0.5F) return;
+      const float s = std::sin(p.pitchDegrees * kDegrees);
+      const float c = std::cos(p.pitchDegrees * kDegrees);
+      const float middle = p.centre.z - p.size.y * 0.5F * s;
+      const float half = p.size.z * 0.5F * c;
+      covered.emplace_back(middle - half, middle + half);
+    };
+    add(layout.root);
+    for (const VariantPiece& p : layout.pieces) add(p);
+    std::sort(covered.begin(), covered.end());
+    float reached = -kHalfTile;
+    auto gapTo = [&](float end) {
+      if (end - reached < kShortestGap) return;
+      const auto before = highestTop(layout, x, reached - 1e-3F);
+      const auto after = highestTop(layout, x, end + 1e-3F);
+      const float top = std::min(before.value_or(0.0F), after.value_or(0.0F));
+      out.push_back({Kind::Glow,
+                     {x, top - kGlowThickness * 0.5F, (reached + end) * 0.5F},
+                     {kLaneHalf * 2.0F, kGlowThickness, end - reached}});
+    };
+    for (const auto& [z0, z1] : covered) {
+      if (z0 > reached) gapTo(std::min(z0, kHalfTile));
+      reached = std::max(reached, z1);
+    }
+    if (reached < kHalfTile) gapTo(kHalfTile);
+  }
+  return out;
+}
+
 const std::array<VariantLayout, kVariantCount>& layouts() {
   static const std::array<VariantLayout, kVariantCount> table = makeLayouts();
+  return table;
+}
+
+const std::array<std::vector<VariantPiece>, kVariantCount>& glowTable() {
+  static const std::array<std::vector<VariantPiece>, kVariantCount> table = [] {
+    std::array<std::vector<VariantPiece>, kVariantCount> t;
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = glowsOver(layouts()[i]);
+    return t;
+  }();
   return table;
 }
 
@@ -178,20 +251,25 @@ const VariantLayout& variantLayout(int kind) {
   return layouts()[static_cast<std::size_t>(checkedKind(kind, "variantLayout") - 1)];
 }
 
+const std::vector<VariantPiece>& variantGlows(int kind) {
+  return glowTable()[static_cast<std::size_t>(checkedKind(kind, "variantGlows") - 1)];
+}
+
 engine::GameObject& buildVariantTile(engine::App& app, int kind) {
   kind = checkedKind(kind, "buildVariantTile");
   const VariantLayout& layout = layouts()[static_cast<std::size_t>(kind - 1)];
   engine::GameObject& tile = makeTileRoot(app, kind, layout.root.centre, layout.root.size);
-  // 0, 1: gate posts at the entry, so a variant tile announces itself.
+  // Gate posts at the entry, so a variant tile announces itself; then the coin slot and the
+  // layout's pieces, as the tile anatomy has them.
   const glm::vec3 post(0.3F, 1.5F, 0.3F);
   addDecor(tile, "LeftGatePost", {-kHalfWidth - 0.25F, post.y * 0.5F, -kHalfTile + 0.5F}, post);
   addDecor(tile, "RightGatePost", {kHalfWidth + 0.25F, post.y * 0.5F, -kHalfTile + 0.5F}, post);
-  // 2: the coin slot.
   addCoin(tile, layout.coin);
-  // 3...: the layout.
-  int index = 3;
+  auto index = kFirstPieceSlot;
   for (const VariantPiece& p : layout.pieces) {
-    const std::string suffix = "_" + std::to_string(index++);
+    // Appended rather than "_" + ...: GCC 12 at -O3 warns falsely on that form (-Wrestrict).
+    std::string suffix("_");
+    suffix += std::to_string(index++);
     switch (p.kind) {
       case Kind::Floor: {
         engine::GameObject& floor = addFloor(tile, "Floor" + suffix, p.centre, p.size);
@@ -204,7 +282,16 @@ engine::GameObject& buildVariantTile(engine::App& app, int kind) {
       case Kind::Decor:
         addDecor(tile, "Decor" + suffix, p.centre, p.size);
         break;
+      case Kind::Glow:
+        break;  // not a piece of the layout's own
     }
+  }
+  for (const VariantPiece& g : glowTable()[static_cast<std::size_t>(kind - 1)]) {
+    std::string name("Glow_");
+    name += std::to_string(index++);
+    engine::GameObject& glow = addGlow(tile, std::move(name), g.centre, g.size);
+    // Open until a power mode or a blink makes it solid.
+    if (auto* box = glow.getComponent<engine::BoxCollider>()) box->setEnabled(false);
   }
   return tile;
 }

@@ -15,6 +15,7 @@ class AudioSource;
 class AudioManager : public engine::ComponentOf<AudioManager> {
  public:
   static inline AudioManager* instance = nullptr;
+  ENGINE_CLASS_WIDE(AudioManager, instance);
 
   bool SplashBool = false;
   bool StopMusicBool = false, StopAllMusicBool = false;
@@ -53,8 +54,6 @@ class AudioManager : public engine::ComponentOf<AudioManager> {
   void UnmuteIngameMusic();
   void StopAllMusic();
   void StartAllMusic();
-
-  static void resetStatics() { instance = nullptr; }
 
  private:
   void playEffect(int index, float volumeScale, const char* name);

@@ -37,6 +37,10 @@ class Constants {
   static constexpr std::string_view HighScore = "Orvik_HighScore";
   static constexpr std::string_view TotalCoins = "Orvik_TotalCoins";
   static constexpr std::string_view counter = "Orvik_Counter";
+  // The desktop window as the player left it: size in window points, full screen "YES"/"NO".
+  static constexpr std::string_view windowWidth = "Orvik_WindowWidth";
+  static constexpr std::string_view windowHeight = "Orvik_WindowHeight";
+  static constexpr std::string_view windowFullScreen = "Orvik_WindowFullScreen";
 
   // Language names; the language of the texts is the localization's own setting.
   static constexpr std::string_view LANG_ENG = "English";

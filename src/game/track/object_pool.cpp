@@ -80,8 +80,6 @@ ObjectPoolManager& ObjectPoolManager::Instance() {
   return *instance;
 }
 
-void ObjectPoolManager::resetStatics() { instance.reset(); }
-
 void ObjectPoolManager::CreatePool(PoolType type, std::unique_ptr<ObjectPool> pool) {
   auto it = objectsPool.find(type);
   if (it == objectsPool.end()) {
@@ -116,11 +114,6 @@ void ObjectPoolManager::Reset() {
 }
 
 // ---- ObjectPoolsInitializers ----
-
-void ObjectPoolsInitializers::resetStatics() {
-  Instance = nullptr;
-  sharedInitAction.reset();
-}
 
 void ObjectPoolsInitializers::onCreate() {
   Instance = this;

@@ -74,10 +74,9 @@ class ObjectPoolManager {
   // Public by design: the run's restart, leave and quit actions empty it before the scene goes.
   std::map<PoolType, std::unique_ptr<ObjectPool>> objectsPool;
 
-  static void resetStatics();
-
  private:
   static inline std::unique_ptr<ObjectPoolManager> instance;
+  ENGINE_CLASS_WIDE(ObjectPoolManager, instance);
 };
 
 class ObjectPoolsInitializers : public engine::ComponentOf<ObjectPoolsInitializers> {
@@ -92,8 +91,7 @@ class ObjectPoolsInitializers : public engine::ComponentOf<ObjectPoolsInitialize
   void InitializeObjectPools();
   std::unique_ptr<ObjectPool> GetPool(engine::GameObject* poolObject, int poolSize);
 
-  static void resetStatics();
-
  private:
   static inline std::shared_ptr<ObjectPool::InitAction> sharedInitAction;
+  ENGINE_CLASS_WIDE(ObjectPoolsInitializers, Instance, sharedInitAction);
 };

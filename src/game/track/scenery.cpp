@@ -57,6 +57,13 @@ void PatternGlowScript::onStart() {
 
 void PatternGlowScript::onEnable() {
   if (auto* r = gameObject().getComponent<engine::MeshRenderer>()) r->setEnabled(true);
+  // The pulse leaves the collider as it was; a surface laid while the glow pulses (a boost
+  // running down) would keep its state from its tile's last use. It starts solid in a power
+  // mode or a blink, like the surfaces laid before it.
+  if (auto* box = gameObject().getComponent<engine::BoxCollider>()) {
+    const JumpScript* js = JumpScript::Instance();
+    box->setEnabled(js && !js->isGameOver && (js->doubleTapBool || js->wingPowerBool || js->BlinkBool));
+  }
 }
 
 void PatternGlowScript::updateColor() {
@@ -72,7 +79,7 @@ void PatternGlowScript::onPhysicsStep() {
   auto* box = gameObject().getComponent<engine::BoxCollider>();
   const float speed = Platform_Movement::pSpeed;
   const JumpScript* js = JumpScript::Instance();
-  if (speed > 30.0F && speed < 120.0F) {
+  if (speed > kNormalTrackSpeed && speed < 120.0F) {
     // The pulse: fade in to opaque until the alpha reaches 0.9, then out until it falls to 0.1.
     const float alpha = r ? r->material().getColor("_TintColor").a : 0.0F;
     if (alpha <= 0.1F && Alphabool) {

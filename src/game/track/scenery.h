@@ -10,6 +10,11 @@
 #include "engine/render/mesh.h"
 #include "engine/render/texture.h"
 
+namespace game {
+// A run picks one of this many scenery themes; the theme arrays hold one entry per theme.
+inline constexpr int kThemeCount = 3;
+}  // namespace game
+
 class RandTexture : public engine::ComponentOf<RandTexture> {
  public:
   std::vector<std::shared_ptr<engine::Texture>> texture;

@@ -33,12 +33,13 @@ class Platform_Movement : public engine::ComponentOf<Platform_Movement> {
  public:
   static inline float pSpeed = 0.0F;
   static inline bool BlinkBool = false;
+  ENGINE_CLASS_WIDE(Platform_Movement, pSpeed, BlinkBool);
   void onPhysicsStep() override;
-  static void resetStatics() {
-    pSpeed = 0.0F;
-    BlinkBool = false;
-  }
 };
 
 // The track's threshold behind the player: a tile whose root is this far back is handed back.
 inline constexpr float kTileReturnZ = -150.0F;
+// Track speeds (pSpeed, units a second): the normal pace, and the pace of a power mode (the
+// boost starts at it and runs down; the wing flight holds it).
+inline constexpr float kNormalTrackSpeed = 30.0F;
+inline constexpr float kPowerTrackSpeed = 200.0F;

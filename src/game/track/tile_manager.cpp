@@ -1,11 +1,10 @@
 #include "game/track/tile_manager.h"
 
-#include <cctype>
 #include <string>
 
 #include "engine/log.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/render/render_settings.h"
+#include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -13,23 +12,19 @@
 #include "game/player/jump_script.h"
 #include "game/run_interface/save_me_script.h"
 #include "game/services/audio_manager.h"
+#include "game/services/colour_hex.h"
 #include "game/services/orvik_memory_handler.h"
 #include "game/track/object_pool.h"
+#include "game/track/scenery.h"
+#include "game/track/tile_anatomy.h"
 #include "game/track/tile_components.h"
 
 namespace {
 
 engine::App& app() { return engine::App::current(); }
 
-constexpr int kCoinSlot = 2;
-constexpr int kFirstCube = 3;
-constexpr int kCubeCount = 5;
-constexpr int kPowerUpSlot = 8;
-constexpr int kDropPart = 0;
-constexpr int kRisePart = 2;
-constexpr float kRestingY = 0.28F;
-constexpr float kHangingY = 8.0F;
-constexpr float kLaneX[3] = {-2.0F, 0.0F, 2.0F};
+using game::cubeOf;
+using game::kCubeCount;
 
 enum class Look { Plain, MoveUp, Falling };
 
@@ -51,8 +46,8 @@ void setRendererOn(engine::GameObject* cube, bool on) {
 void setLook(engine::GameObject* cube, Look look) {
   if (!cube) return;
   setRendererOn(cube, look == Look::Plain);
-  if (engine::GameObject* drop = cube->child(kDropPart)) drop->setActive(look == Look::Falling);
-  if (engine::GameObject* rise = cube->child(kRisePart)) rise->setActive(look == Look::MoveUp);
+  if (engine::GameObject* drop = game::dropPartOf(*cube)) drop->setActive(look == Look::Falling);
+  if (engine::GameObject* rise = game::risePartOf(*cube)) rise->setActive(look == Look::MoveUp);
 }
 
 void setWorldX(engine::GameObject* o, float x) {
@@ -62,11 +57,9 @@ void setWorldX(engine::GameObject* o, float x) {
   o->transform().setPosition(p);
 }
 
-int laneOfX(float x) { return x < -1.0F ? 0 : (x > 1.0F ? 2 : 1); }
-
 const char* lookName(engine::GameObject* cube) {
-  engine::GameObject* rise = cube->child(kRisePart);
-  engine::GameObject* drop = cube->child(kDropPart);
+  engine::GameObject* rise = game::risePartOf(*cube);
+  engine::GameObject* drop = game::dropPartOf(*cube);
   if (rise && rise->activeSelf()) return "rise";
   const engine::MeshRenderer* r = rendererOf(cube);
   if (drop && drop->activeSelf() && !(r && r->enabled())) return "fall";
@@ -75,33 +68,12 @@ const char* lookName(engine::GameObject* cube) {
 
 }  // namespace
 
-void TileManager::resetStatics() { instance.reset(); }
 
 TileManager* TileManager::Instance() { return instance.get(); }
 
-engine::Color TileManager::HexToColor(std::string_view hex) {
-  // Tolerates white space around the text, as a hexadecimal parse does; bytes that do not
-  // parse read as 0 (the callers pass 8 hexadecimal digits).
-  std::size_t start = 0;
-  while (start < hex.size() && std::isspace(static_cast<unsigned char>(hex[start]))) ++start;
-  hex.remove_prefix(start);
-  auto byteAt = [&](std::size_t at) {
-    if (at + 2 > hex.size()) return 0;
-    int v = 0;
-    for (std::size_t i = at; i < at + 2; ++i) {
-      const char c = hex[i];
-      const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                    : (c >= 'a' && c <= 'f')                   ? c - 'a' + 10
-                    : (c >= 'A' && c <= 'F')                   ? c - 'A' + 10
-                                                               : -1;
-      if (d < 0) return 0;
-      v = v * 16 + d;
-    }
-    return v;
-  };
-  return {static_cast<float>(byteAt(0)) / 255.0F, static_cast<float>(byteAt(2)) / 255.0F,
-          static_cast<float>(byteAt(4)) / 255.0F, 1.0F};
-}
+// Tolerates white space around the text, as a hexadecimal parse does; bytes that do not parse
+// read as 0 (the callers pass 8 hexadecimal digits).
+engine::Color TileManager::HexToColor(std::string_view hex) { return game::colourFromHex(hex); }
 
 // ---------------------------------------------------------------------------------------------
 // Creation and start
@@ -115,7 +87,7 @@ void TileManager::onCreate() {
   staticCubeBool = false;
   fallingCubeBool = true;
   randPickUp = 0;
-  randTexture = app().random().range(0, 3);
+  randTexture = app().random().range(0, game::kThemeCount);
   Platform_Movement::pSpeed = normalspeed;
 }
 
@@ -126,7 +98,9 @@ void TileManager::onStart() {
     if (auto* image = button->getComponent<engine::Image>()) image->color = {1.0F, 1.0F, 1.0F, 0.0F};
   }
   if (engine::GameObject* mask = PowerUPMask.get()) {
-    if (auto* rect = mask->getComponent<engine::RectTransform>()) rect->sizeDelta = {61.0F, 70.0F};
+    if (auto* rect = mask->getComponent<engine::RectTransform>()) {
+      rect->sizeDelta = {kPowerMaskWidth, kPowerMaskEmptyHeight};
+    }
   }
   pickupColorInt = 0;
   cubeAnimationIncr = 0;
@@ -142,8 +116,9 @@ void TileManager::onStart() {
     r->material().mainTexture = texture[theme];
   }
   factor = {0.0F, 0.0F, 48.0F};
-  if (theme < skyMaterial.size()) engine::RenderSettings::skybox = skyMaterial[theme];
-  if (theme < FogColor.size()) engine::RenderSettings::fogColor = HexToColor(FogColor[theme]);
+  engine::RenderSettings& look = engine::RenderWorld::of(engine::App::current()).settings();
+  if (theme < skyMaterial.size()) look.skybox = skyMaterial[theme];
+  if (theme < FogColor.size()) look.fogColor = HexToColor(FogColor[theme]);
 
   if (AudioManager* board = AudioManager::instance) {
     board->MuteIngameMusic();
@@ -175,53 +150,72 @@ void TileManager::SpawnTile() {
   const auto theme = static_cast<std::size_t>(randTexture);
   if (engine::MeshRenderer* r = rendererOf(tile); r && theme < texture.size()) r->material().mainTexture = texture[theme];
   currentTile = tile;
+  putCoinHome(*tile, k);
 
   if (k == 0) {
     SpwanCubes();
     if (!wingOn() && !boostOn()) randPickUp += 1;
-    if (engine::GameObject* slot = tile->child(kPowerUpSlot)) {
-      if (randPickUp == 30) {
+    if (engine::GameObject* slot = game::powerUpSlotOf(*tile)) {
+      if (randPickUp == kWingInterval) {
         slot->setActive(true);
+        // Taking the wing switches the icon off; a slot shown again shows it again.
+        if (engine::GameObject* icon = game::wingIconOf(*slot)) icon->setActive(true);
         randPickUp = 0;
       } else {
         slot->setActive(false);
       }
-    } else if (randPickUp == 30) {
+    } else if (randPickUp == kWingInterval) {
       randPickUp = 0;
     }
   }
 
   bool blue = false;
-  if (engine::GameObject* coin = tile->child(kCoinSlot)) {
+  if (engine::GameObject* coin = game::coinOf(*tile)) {
     engine::MeshRenderer* r = rendererOf(coin);
-    if (pickupColorInt == 8 && !wingOn()) {
-      if (r) r->material().color = HexToColor("1988B5FF");
+    if (pickupColorInt == kBlueCoinInterval && !wingOn()) {
+      if (r) r->material().color = HexToColor(game::kBlueCoinHex);
       pickupColorInt = 0;
       blue = true;
     } else {
-      if (pickupColorInt == 8) pickupColorInt = 0;
-      if (r) r->material().color = HexToColor("927B02FF");
+      if (pickupColorInt == kBlueCoinInterval) pickupColorInt = 0;
+      if (r) r->material().color = HexToColor(game::kYellowCoinHex);
     }
     coin->setActive(true);
   }
   traceTile(*tile, blue);
 }
 
+void TileManager::putCoinHome(engine::GameObject& tile, int kind) {
+  // The boost's pull moves a coin towards the runner; laid again, the coin stands where its
+  // template has it (a plain tile's lane is then drawn by the placement).
+  const ObjectPool* pool = ObjectPoolManager::Instance().GetPool(static_cast<PoolType>(kind));
+  const engine::GameObject* tmpl = pool ? pool->templateObject() : nullptr;
+  const engine::GameObject* home = tmpl ? game::coinOf(*tmpl) : nullptr;
+  engine::GameObject* coin = game::coinOf(tile);
+  if (home && coin) coin->transform().setLocalPosition(home->transform().localPosition());
+}
+
 void TileManager::traceTile(engine::GameObject& tile, bool blueCoin) const {
   engine::Trace& trace = app().trace();
   engine::JsonWriter* w = trace.beginEvent("tile");
   if (!w) return;
-  engine::GameObject* coin = tile.child(kCoinSlot);
-  engine::GameObject* wing = tile.child(kPowerUpSlot);
+  engine::GameObject* coin = game::coinOf(tile);
+  engine::GameObject* wing = game::powerUpSlotOf(tile);
+  engine::GameObject* icon = wing ? game::wingIconOf(*wing) : nullptr;
   w->key("kind").value(randomIndex);
   w->key("z").value(tile.transform().position().z);
   w->key("coin").value(blueCoin ? "blue" : "yellow");
-  w->key("coinLane").value(coin ? laneOfX(coin->transform().position().x) : 1);
-  w->key("wing").value(randomIndex == 0 && wing && wing->activeSelf());
+  w->key("coinLane").value(coin ? game::laneNearestX(coin->transform().position().x) : game::kCentreLane);
+  // The pick-up itself, not only its slot.
+  w->key("wing").value(randomIndex == 0 && wing && wing->activeSelf() && icon && icon->activeSelf());
+  if (coin) {
+    const glm::vec3 c = coin->transform().position();
+    w->key("coinPos").beginArray().value(c.x).value(c.y).value(c.z).endArray();
+  }
   w->key("cubes").beginArray();
   if (randomIndex == 0) {
     for (int i = 0; i < kCubeCount; ++i) {
-      engine::GameObject* cube = tile.child(static_cast<std::size_t>(kFirstCube + i));
+      engine::GameObject* cube = cubeOf(tile, i);
       if (!cube) continue;
       const glm::vec3 p = cube->transform().position();
       w->beginObject().key("x").value(p.x).key("y").value(p.y).key("look").value(lookName(cube));
@@ -235,7 +229,8 @@ void TileManager::traceTile(engine::GameObject& tile, bool blueCoin) const {
 // ---------------------------------------------------------------------------------------------
 // The stage machine
 
-int TileManager::randomVariant() { return app().random().range(1, 29); }
+// Kinds 1 to 28: every kind after the plain one.
+int TileManager::randomVariant() { return app().random().range(1, kPoolTypeCount); }
 
 // n plain tiles, then one variant.
 void TileManager::patternP(bool setStartNewStage) {
@@ -280,6 +275,12 @@ void TileManager::patternO() {
 
 void TileManager::LoadStages() {
   if (stages < -2 || stages > 10) return;
+  if (isPlainOnlyStage(stages)) {
+    staticCubeBool = true;
+    patternO();
+    endStage();
+    return;
+  }
   switch (stages) {
     case -2:
       randomIndex = 0;
@@ -299,13 +300,6 @@ void TileManager::LoadStages() {
     case 3:
       staticCubeBool = true;
       patternP(false);
-      break;
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-      staticCubeBool = true;
-      patternO();
       break;
     case 8:
       staticCubeBool = true;
@@ -349,11 +343,12 @@ void TileManager::endStage() {
   bool thunder = true;
   if (stages == -2) {
     // The length is read anew at every tile: L when the player has made every first move, 2L
-    // otherwise.
+    // otherwise. Moves completed only after L tiles end the stage at the next tile: it would
+    // never end otherwise, and the run would never get obstacles.
     const bool movesKnown = OrvikMemoryHandler::GetRightArrowTut() == "NO" &&
                             OrvikMemoryHandler::GetLeftArrowTut() == "NO" &&
                             OrvikMemoryHandler::GetDownArrowTut() == "NO";
-    if (TileIncrement != (movesKnown ? L : 2 * L)) return;
+    if (movesKnown ? TileIncrement < L : TileIncrement != 2 * L) return;
     thunder = !movesKnown;
   } else if (noOfTileGapPlane != L + 1) {
     return;
@@ -409,12 +404,13 @@ void TileManager::SpwanCubes() {
   if (!tile) return;
   engine::Random& random = app().random();
   int d[6];
-  for (int& v : d) v = random.range(0, 3);
+  for (int& v : d) v = random.range(0, game::kLaneCount);
   const int stored = Cube5randInt;
-  auto shifted = [](int lane) { return lane == 1 ? 0 : 1; };
+  auto shifted = [](int lane) { return lane == game::kCentreLane ? game::kLeftLane : game::kCentreLane; };
 
   const int lane3 = d[0] == stored ? shifted(d[0]) : d[0];
-  const float x4 = d[1] == 1 ? 0.0F : 2.0F;  // this cube never stands in the left lane
+  // This cube never stands in the left lane.
+  const float x4 = game::laneX(d[1] == game::kCentreLane ? game::kCentreLane : game::kRightLane);
   const int lane5 = d[2];
   const int coinLane = d[3];
   const int lane6 = d[4] == coinLane ? shifted(d[4]) : d[4];
@@ -422,15 +418,15 @@ void TileManager::SpwanCubes() {
   Cube5randInt = d[2];
   CoinRandInt = d[3];
 
-  setWorldX(tile->child(3), kLaneX[lane3]);
-  setWorldX(tile->child(4), x4);
-  setWorldX(tile->child(5), kLaneX[lane5]);
-  setWorldX(tile->child(kCoinSlot), kLaneX[coinLane]);
-  setWorldX(tile->child(6), kLaneX[lane6]);
-  setWorldX(tile->child(7), kLaneX[lane7]);
+  setWorldX(cubeOf(*tile, 0), game::laneX(lane3));
+  setWorldX(cubeOf(*tile, 1), x4);
+  setWorldX(cubeOf(*tile, 2), game::laneX(lane5));
+  setWorldX(game::coinOf(*tile), game::laneX(coinLane));
+  setWorldX(cubeOf(*tile, 3), game::laneX(lane6));
+  setWorldX(cubeOf(*tile, 4), game::laneX(lane7));
 
   auto forCubes = [&](auto&& fn) {
-    for (int i = 0; i < kCubeCount; ++i) fn(tile->child(static_cast<std::size_t>(kFirstCube + i)));
+    for (int i = 0; i < kCubeCount; ++i) fn(cubeOf(*tile, i));
   };
   auto lookAll = [&](Look look) { forCubes([look](engine::GameObject* c) { setLook(c, look); }); };
   switch (stages) {
@@ -470,24 +466,24 @@ void TileManager::SpwanCubes() {
 
 void TileManager::changeObstaclePos() {
   engine::GameObject* tile = currentTile.get();
-  engine::GameObject* judge = tile ? tile->child(kFirstCube) : nullptr;
+  engine::GameObject* judge = tile ? cubeOf(*tile, 0) : nullptr;
   if (!judge) return;
-  engine::GameObject* drop = judge->child(kDropPart);
-  engine::GameObject* rise = judge->child(kRisePart);
+  engine::GameObject* drop = game::dropPartOf(*judge);
+  engine::GameObject* rise = game::risePartOf(*judge);
   const bool dropActive = drop && drop->activeInHierarchy();
   const bool riseActive = rise && rise->activeInHierarchy();
   const engine::MeshRenderer* r = rendererOf(judge);
   const bool rendererOn = r && r->enabled();
 
-  float y = kRestingY;
+  float y = game::kCubeRestingY;
   bool makeKinematic = true;
   if (riseActive) {
     makeKinematic = false;  // rising: the body is left as it is
   } else if (!rendererOn && dropActive) {
-    y = kHangingY;  // hanging until the cube drops
+    y = game::kCubeHangingY;  // hanging until the cube drops
   }
   for (int i = 0; i < kCubeCount; ++i) {
-    engine::GameObject* cube = tile->child(static_cast<std::size_t>(kFirstCube + i));
+    engine::GameObject* cube = cubeOf(*tile, i);
     if (!cube) continue;
     glm::vec3 p = cube->transform().position();
     p.y = y;

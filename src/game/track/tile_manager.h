@@ -12,9 +12,9 @@
 #include <glm/glm.hpp>
 
 #include "engine/app.h"
-#include "engine/scene_lookup.h"
 #include "engine/render/material.h"
 #include "engine/render/texture.h"
+#include "engine/scene_lookup.h"
 
 class TileManager : public engine::ComponentOf<TileManager> {
  public:
@@ -37,6 +37,24 @@ class TileManager : public engine::ComponentOf<TileManager> {
   float normalspeed = 0.0F;
   engine::Ref<engine::GameObject> Thunder;
 
+  // ---- the rules of laying, for whoever reads the track ----
+  // Every 8th tile laid gets a blue coin (unless the wing flies); every 30th plain tile laid
+  // with no power on gets the wing in its power-up slot.
+  static constexpr int kBlueCoinInterval = 8;
+  static constexpr int kWingInterval = 30;
+  // The stages that lay plain tiles only.
+  static constexpr int kFirstPlainOnlyStage = 4;
+  static constexpr int kLastPlainOnlyStage = 7;
+  static constexpr bool isPlainOnlyStage(int stage) {
+    return stage >= kFirstPlainOnlyStage && stage <= kLastPlainOnlyStage;
+  }
+  // The power meter's mask on the run screen: its width, and its height when empty (a run
+  // starts with it so; the boost drains it back to it).
+  static constexpr float kPowerMaskWidth = 61.0F;
+  static constexpr float kPowerMaskEmptyHeight = 70.0F;
+  // Past this height the meter is full: the boost button shows.
+  static constexpr float kPowerMaskFullHeight = 550.0F;
+
   static TileManager* Instance();
   // "RRGGBBAA" to an opaque colour; the alpha digits are ignored.
   static engine::Color HexToColor(std::string_view hex);
@@ -49,7 +67,6 @@ class TileManager : public engine::ComponentOf<TileManager> {
   void SpwanCubes();
   void changeObstaclePos();
 
-  static void resetStatics();
 
   // Read-only views for the trace and tests.
   int kindOfLastTile() const { return randomIndex; }
@@ -57,6 +74,10 @@ class TileManager : public engine::ComponentOf<TileManager> {
   int tileIncrement() const { return TileIncrement; }
   int changeTileIncrement() const { return changeTileIncr; }
   bool newStageStarted() const { return startNewStage; }
+  // Tiles still to be laid in the current stage (any stage after the first, which counts its
+  // own way): a stage ends once levelChangeCount tiles have been laid at every gap count from
+  // 1 to levelChangeCount.
+  int tilesLeftInStage() const { return (levelChangeCount + 1 - noOfTileGapPlane) * levelChangeCount - level; }
   int pickupCount() const { return pickupColorInt; }
   int powerUpCount() const { return randPickUp; }
 
@@ -67,8 +88,10 @@ class TileManager : public engine::ComponentOf<TileManager> {
   int randomVariant();
   void endStage();
   void traceTile(engine::GameObject& tile, bool blueCoin) const;
+  static void putCoinHome(engine::GameObject& tile, int kind);
 
   static inline engine::SceneLookup<TileManager> instance;
+  ENGINE_CLASS_WIDE(TileManager, instance);
   glm::vec3 factor{0.0F, 0.0F, 48.0F};
   int randomIndex = 0;
   bool changeTileBool = false;
