@@ -17,7 +17,15 @@ PLAY_ARGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps deps-play build build-play test play install bench format format-check clean
+# The reliability harness (docs/reliability.md): the long runs and their sizes.
+SOAK_RUNS ?= 1000
+SOAK_FRAMES ?= 6000
+FUZZ_SECONDS ?= 600
+KILLS ?= 1000
+# Invariants whose breaks are reported but fail no soak (comma-separated names); none today.
+SOAK_REPORT_ONLY ?=
+
+.PHONY: all deps deps-play build build-play test play install bench format format-check clean soak fuzz kill-check harness-short sanitize-build fuzz-build
 
 all: build
 
@@ -44,6 +52,33 @@ build-play: deps-play $(BUILD)/build.ninja
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory harness-short
+
+# A short version of each harness run, after the suite: a few soak runs under the sanitizers,
+# a few seconds of fuzzing per target, 20 kills of the store's writer.
+harness-short: sanitize-build fuzz-build
+	scripts/soak -n 3 -f 3000 -j $(JOBS) -b build-sanitize -r "$(SOAK_REPORT_ONLY)"
+	scripts/fuzz -t 5 -b build-fuzz
+	$(BUILD)/laneshift_kill_check --kills 20
+
+sanitize-build:
+	@$(MAKE) --no-print-directory build SANITIZE=1 BUILD=build-sanitize JOBS=$(JOBS)
+
+fuzz-build: deps
+	@[ -f build-fuzz/build.ninja ] || cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLANESHIFT_FUZZ=ON >/dev/null
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_options fuzz_script fuzz_store
+
+# The long runs: SOAK_RUNS autopilot runs under the sanitizers, FUZZ_SECONDS per fuzz target,
+# KILLS kills of the store's writer.
+soak: sanitize-build
+	scripts/soak -n $(SOAK_RUNS) -f $(SOAK_FRAMES) -j $(JOBS) -b build-sanitize -r "$(SOAK_REPORT_ONLY)"
+
+fuzz: fuzz-build
+	scripts/fuzz -t $(FUZZ_SECONDS) -b build-fuzz
+
+kill-check: build
+	$(BUILD)/laneshift_kill_check --kills $(KILLS)
 
 play: build-play
 	$(BUILD)/laneshift $(PLAY_ARGS)
@@ -57,7 +92,7 @@ bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz
 
 # The sources clang-format keeps in one shape (.clang-format at the root), with the version
 # install-deps pins: another version formats some constructs differently.

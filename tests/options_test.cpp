@@ -56,6 +56,11 @@ TEST(OptionsValues, AcceptedAsSeparateArgumentAndAfterEquals) {
       {"--data-dir", "/tmp/ls", [](const Options& o) { return o.dataDir == "/tmp/ls"; }},
       {"--ads", "nofill", [](const Options& o) { return o.ads == app::AdsAnswer::NoFill; }},
       {"--ads", "fill", [](const Options& o) { return o.ads == app::AdsAnswer::Fill; }},
+      {"--record", "M\xC3\xBCnze \xF0\x9F\xAA\x99=text:\xE2\x9C\x93",
+       [](const Options& o) {
+         return o.records.size() == 1 && o.records[0].key == "M\xC3\xBCnze \xF0\x9F\xAA\x99" &&
+                o.records[0].textValue == "\xE2\x9C\x93";
+       }},
       {"--record", "Orvik_TotalCoins=int:-2147483648",
        [](const Options& o) {
          return o.records.size() == 1 && o.records[0].key == "Orvik_TotalCoins" &&
@@ -164,6 +169,10 @@ TEST(OptionsErrors, NameTheOptionAndWhatIsWrong) {
       {{"--record", "K=int:"}, {"'--record'", "32-bit"}},
       {{"--record", "K=int:1x"}, {"'--record'"}},
       {{"--record", "K=float:1"}, {"'--record'", "KEY=text:V"}},
+      {{"--record", "\xff\xfe=int:1"}, {"'--record'", "the key '\\xff\\xfe' is not valid UTF-8"}},
+      {{"--record", "Coins\xC3=int:1"}, {"'--record'", "the key 'Coins\\xc3' is not valid UTF-8"}},
+      {{"--record", "over\xC0\xAFlong=text:x"}, {"'--record'", "not valid UTF-8"}},
+      {{"--record", "K=text:\xED\xA0\x80"}, {"'--record'", "the text value '\\xed\\xa0\\x80' is not valid UTF-8"}},
       {{"--set", "Class=1"}, {"'--set'", "Class.field=V"}},
       {{"--set", "A.b"}, {"'--set'", "Class.field=V"}},
       {{"--set", "Class.=1"}, {"'--set'"}},
@@ -193,7 +202,7 @@ TEST(OptionsErrors, MessageStaysOneLineAndOptionsStayDefault) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error.find('\n'), std::string::npos);
   EXPECT_EQ(r.error.find('\x1b'), std::string::npos);
-  EXPECT_NE(r.error.find("'1?2?[31m'"), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find("'1\\n2\\x1b[31m'"), std::string::npos) << r.error;
   // Nothing of a half-parsed command line leaks out of a failed parse.
   EXPECT_FALSE(r.options.headless);
   EXPECT_FALSE(r.options.scene);

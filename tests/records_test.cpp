@@ -111,6 +111,28 @@ TEST_F(Records, EachAccessorUsesItsKeyAndSlot) {
   }
 }
 
+// Coins are added by read-modify-write; near the top of int the sum used to wrap to a negative
+// balance (and is undefined behaviour besides).
+TEST_F(Records, AddingCoinsSaturatesInsteadOfWrapping) {
+  const struct {
+    int balance;
+    int add;
+    int expected;
+  } cases[] = {
+      {0, 25, 25},
+      {2147483600, 47, 2147483647},
+      {2147483600, 48, 2147483647},
+      {2147483647, 2147483647, 2147483647},
+      {100, -250, -150},
+      {-2147483647, -5, -2147483647 - 1},
+  };
+  for (const auto& c : cases) {
+    H::SetTotalCoins(c.balance);
+    H::AddTotalCoins(c.add);
+    EXPECT_EQ(H::GetTotalCoins(), c.expected) << c.balance << " + " << c.add;
+  }
+}
+
 TEST_F(Records, DeleteAllRecordsEmptiesEveryKeyAlsoForeignOnes) {
   H::SetTotalCoins(300);
   H::SetGameLaunched("YES");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -136,6 +137,7 @@ TEST(ScriptParse, BadLinesNameTheLineAndTheFault) {
       {"20 key a b", {"extra argument 'b'"}},
       {"20 click", {"click needs an object name"}},
       {"20 click   # a comment is no name", {"click needs an object name"}},
+      {"20 click Play\x1b[2JButton", {"control character in the object name 'Play\\x1b[2JButton'"}},
       {"20 app sleep", {"unknown app event 'sleep'"}},
       {"20 app", {"app needs pause or resume"}},
       {"20 net", {"net needs online or offline"}},
@@ -144,7 +146,7 @@ TEST(ScriptParse, BadLinesNameTheLineAndTheFault) {
       {"20 ad", {"ad needs fill"}},
       {"20 quit now", {"extra argument 'now'"}},
       {"20 Quit", {"unknown command 'Quit'"}},
-      {"20 \x01weird", {"unknown command '?weird'"}},
+      {"20 \x01weird", {"unknown command '\\x01weird'"}},
   };
   for (const auto& c : cases) {
     const auto r = parseText(prefix + c.line + "\n30 quit\n");
@@ -155,6 +157,41 @@ TEST(ScriptParse, BadLinesNameTheLineAndTheFault) {
       EXPECT_NE(r.error.find(part), std::string::npos) << c.line << " -> " << r.error;
     }
     EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+  }
+}
+
+// A script's cost stays in proportion to its size: a gesture costs the player a step per
+// frame, so counts that would end in bad_alloc are refused with the limit named.
+TEST(ScriptParse, LimitsAreRefusedWithTheLimitNamedAndTheEdgesAccepted) {
+  auto touches = [](int count, int frames) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += std::to_string(i) + " touch 1,2 3,4 " + std::to_string(frames) + "\n";
+    return text;
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    const char* error;  // empty: accepted
+  } cases[] = {
+      {"the longest gesture", "5 drag 1,2 3,4 100000\n", ""},
+      {"a gesture one frame longer", "5 drag 1,2 3,4 100001\n", "script line 1: bad frame count '100001' (a whole number from 0 to 100000)"},
+      {"a gesture of 2^31-1 frames", "5 touch 1,2 3,4 2147483647\n", "script line 1: bad frame count '2147483647'"},
+      {"ten longest touches", touches(10, 100000), ""},
+      {"eleven longest touches", touches(11, 100000), "script line 11: its drags and touches last more than 1000000 frames in all"},
+      {"a thousand 100000-frame touches", touches(1000, 100000), "script line 11: its drags and touches last more than"},
+      {"the longest line", "5 click " + std::string(4096 - 8, 'x') + "\n", ""},
+      {"a line one byte longer", "1 quit\n5 click " + std::string(4096 - 7, 'x') + "\n", "script line 2: longer than 4096 bytes"},
+      {"a script past 4 MiB", std::string(app::kMaxScriptBytes + 1, '\n'), "cannot read script: longer than 4 MiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = parseText(c.text);
+    if (std::string(c.error).empty()) {
+      EXPECT_TRUE(r.ok()) << r.error;
+    } else {
+      EXPECT_EQ(r.error.rfind(c.error, 0), 0U) << r.error;
+      EXPECT_TRUE(r.commands.empty());
+    }
   }
 }
 
@@ -222,6 +259,24 @@ TEST_F(ScriptFile, ReadsAFileAndReportsUnreadableOnes) {
 
   const auto directory = app::parseScriptFile(dir_.string());
   EXPECT_EQ(directory.error, "cannot read script '" + dir_.string() + "': Is a directory");
+
+  // A source that never ends is refused once it passes the limit, not read until memory runs out.
+  const auto endless = app::parseScriptFile("/dev/zero");
+  EXPECT_EQ(endless.error, "cannot read script '/dev/zero': longer than 4 MiB, the most a script may hold");
+}
+
+// Standard input that fails to read (here: a directory) is an error, not an empty script.
+TEST_F(ScriptFile, AReadErrorOnStandardInputIsAnError) {
+  const int saved = ::dup(STDIN_FILENO);
+  const int folder = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  ::dup2(folder, STDIN_FILENO);
+  const auto r = app::parseScriptFile("-");
+  ::dup2(saved, STDIN_FILENO);
+  ::close(saved);
+  ::close(folder);
+  EXPECT_EQ(r.error, "cannot read script '-': Is a directory");
+  EXPECT_TRUE(r.commands.empty());
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <ctime>
@@ -20,6 +23,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/app.h"
@@ -108,12 +112,16 @@ std::string garbage(std::size_t size, unsigned seed) {
   return bytes;
 }
 
-// A store with a few records, closed (so its log is folded into the file).
-void makeStore(const fs::path& file, int records) {
-  SettingsStore store = SettingsStore::open(file);
+void fillStore(SettingsStore& store, int records) {
   for (int i = 0; i < records; ++i)
     store.setText("key" + std::to_string(i), std::string(200, static_cast<char>('a' + i % 26)));
   store.setInt("Orvik_TotalCoins", 1234);
+}
+
+// A store with a few records, closed (so its log is folded into the file).
+void makeStore(const fs::path& file, int records) {
+  SettingsStore store = SettingsStore::open(file);
+  fillStore(store, records);
 }
 
 void makeRawDatabase(const fs::path& file, const std::vector<const char*>& statements) {
@@ -122,6 +130,55 @@ void makeRawDatabase(const fs::path& file, const std::vector<const char*>& state
   for (const char* sql : statements)
     ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
   sqlite3_close(db);
+}
+
+// A store whose writer was killed in the middle of its work: committed records sit only in
+// its -wal (never folded into the file), as after a crash.
+void makeKilledStore(const fs::path& file, int records) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    engine::setLogToStderr(false);
+    SettingsStore store = SettingsStore::open(file);
+    fillStore(store, records);
+    ::kill(::getpid(), SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(fs::exists(fs::path(file) += "-wal"));
+}
+
+// A store in the old rollback-journal mode killed inside a transaction that had already
+// written some pages into the file: a hot -journal that SQLite must replay before the file
+// can be read.
+void makeHotJournal(const fs::path& file) {
+  makeStore(file, 3);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) ::_exit(3);
+    for (const char* sql : {"PRAGMA journal_mode=DELETE", "PRAGMA cache_size=2", "BEGIN",
+                            "UPDATE records SET value = 'changed' WHERE kind = 'text'"})
+      if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(4);
+    for (int i = 0; i < 400; ++i) {
+      const std::string sql = "INSERT INTO records VALUES ('x" + std::to_string(i) + "', 'text', '" +
+                              std::string(300, 'x') + "')";
+      if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(5);
+    }
+    ::kill(::getpid(), SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  ASSERT_GT(fs::file_size(fs::path(file) += "-journal"), 0u);
+}
+
+bool oneLine(const std::string& line) {
+  for (char c : line)
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+  return true;
 }
 
 bool sameRecord(const Record& a, const Record& b) {
@@ -241,19 +298,27 @@ TEST(SettingsStore, TheLogIsFoldedInByCheckpointOrWhenItGrowsHuge) {
   auto writeUpTo = [&](int count) {
     for (; written < count; ++written) store.setInt("k" + std::to_string(written), written);
   };
+  // Only the store under test counts; a copy opened alone may log its own fresh start.
+  auto linesAboutTheStore = [&] {
+    return std::count_if(log.lines.begin(), log.lines.end(), [&](const std::string& l) {
+      return l.rfind("settings store " + file.string() + ":", 0) == 0;
+    });
+  };
   writeUpTo(1200);  // about 1300 pages of log
   EXPECT_EQ(recordsInMainFileAlone(), 0u);
   store.checkpoint();
   EXPECT_EQ(recordsInMainFileAlone(), 1200u);
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(linesAboutTheStore(), 0);
 
   writeUpTo(1200 + 4000);
   EXPECT_GT(recordsInMainFileAlone(), 1200u);
-  EXPECT_EQ(log.lines.size(), 1u) << "one notice, however often it happens";
+  EXPECT_EQ(linesAboutTheStore(), 1) << "one notice, however often it happens";
   EXPECT_EQ(store.allRecords().size(), static_cast<std::size_t>(written));
 }
 
-TEST(SettingsStore, EmptyFileBecomesTheStore) {
+// An empty file is a store that was made and never written: it becomes the store, and the
+// fresh start is said once, so a player who finds no progress can see why.
+TEST(SettingsStore, EmptyFileBecomesTheStoreWithOneLine) {
   TempDir dir;
   const fs::path file = dir.path() / "settings.sqlite3";
   writeBytes(file, "");
@@ -264,9 +329,12 @@ TEST(SettingsStore, EmptyFileBecomesTheStore) {
     EXPECT_TRUE(store.asidePath().empty());
     store.setInt("k", 5);
   }
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("was empty (0 bytes); started a new store"), std::string::npos)
+      << log.lines[0];
   SettingsStore store = SettingsStore::open(file);
   EXPECT_EQ(store.getInt("k"), 5);
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(log.lines.size(), 1u);
   for (const auto& e : fs::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().find("unreadable"), std::string::npos) << e.path();
 }
@@ -341,6 +409,10 @@ TEST_P(SettingsStoreBad, IsSetAsideUntouchedAndANewStoreStarts) {
     LogCapture log;
     SettingsStore store = SettingsStore::open(file);
     ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(oneLine(log.lines[0])) << log.lines[0];
+    EXPECT_EQ(store.takePlayerProblem(),
+              "Saved progress could not be read; it was kept aside and a new save was started");
+    EXPECT_EQ(store.takePlayerProblem(), "") << "said once";
     aside = store.asidePath();
     ASSERT_FALSE(aside.empty());
     EXPECT_EQ(aside.parent_path(), dir.path());
@@ -408,8 +480,131 @@ INSTANTIATE_TEST_SUITE_P(
                                       "INSERT INTO records VALUES ('x', 'int', 'not a number')"});
                 }},
         BadCase{"JournalWithoutItsFile",
-                [](const fs::path& f) { writeBytes(fs::path(f) += "-wal", garbage(3000, 3)); }}),
+                [](const fs::path& f) { writeBytes(fs::path(f) += "-wal", garbage(3000, 3)); }},
+        BadCase{"EmptyFileWithAJournal",
+                [](const fs::path& f) {
+                  writeBytes(f, "");
+                  writeBytes(fs::path(f) += "-wal", garbage(3000, 4));
+                }},
+        // Damage that only the integrity check sees; its report spans lines and names pages.
+        BadCase{"DamagedPage",
+                [](const fs::path& f) {
+                  makeStore(f, 300);
+                  std::string bytes = readBytes(f);
+                  for (std::size_t i = 3 * 4096 + 8; i < 3 * 4096 + 40; ++i) bytes[i] = '\xff';
+                  writeBytes(f, bytes);
+                }},
+        // Schemas that carry our mark but that this program did not make: each used to open,
+        // fail at its first write and send every later session to memory.
+        BadCase{"MalformedSchema",
+                [](const fs::path& f) {
+                  makeStore(f, 1);
+                  makeRawDatabase(f, {"PRAGMA writable_schema=ON",
+                                      "INSERT INTO sqlite_schema VALUES ('table', 'x', 'x', 0, "
+                                      "'CREATE TABLE x(\n')"});
+                }},
+        BadCase{"RecordsTableOfAnotherShape",
+                [](const fs::path& f) {
+                  makeRawDatabase(f, {"PRAGMA application_id=1280201544", "PRAGMA user_version=1",
+                                      "CREATE TABLE records(key TEXT, kind TEXT, value)",
+                                      "INSERT INTO records VALUES ('Orvik_TotalCoins', 'int', 5)"});
+                }},
+        BadCase{"OurSchemaWithATrigger",
+                [](const fs::path& f) {
+                  makeStore(f, 1);
+                  makeRawDatabase(f, {"CREATE TABLE log(x)",
+                                      "CREATE TRIGGER t AFTER INSERT ON records BEGIN "
+                                      "INSERT INTO log VALUES (new.key); END"});
+                }}),
     [](const testing::TestParamInfo<BadCase>& p) { return std::string(p.param.name); });
+
+// --- journals left by a crash and things in their way ------------------------------------------
+
+// A crash leaves committed records in a journal beside a good store. SQLite replays it when the
+// store is opened for writing; judging the store before that (through a read-only look that
+// cannot replay it) would take a good store for a bad one and set it aside.
+TEST(SettingsStore, AJournalLeftByACrashIsReplayedNotTakenForDamage) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> prepare;
+    std::function<void(const SettingsStore&)> expect;
+  };
+  const Case cases[] = {
+      {"killed writer, -wal and -shm left",
+       [](const fs::path& f) { makeKilledStore(f, 50); },
+       [](const SettingsStore& s) {
+         EXPECT_EQ(s.getText("key49"), std::string(200, 'x'));
+         EXPECT_EQ(s.getInt("Orvik_TotalCoins"), 1234);
+       }},
+      {"killed writer, -wal alone",
+       [](const fs::path& f) {
+         makeKilledStore(f, 50);
+         fs::remove(fs::path(f) += "-shm");
+       },
+       [](const SettingsStore& s) { EXPECT_EQ(s.getInt("Orvik_TotalCoins"), 1234); }},
+      {"hot rollback journal",
+       [](const fs::path& f) { makeHotJournal(f); },
+       [](const SettingsStore& s) {
+         EXPECT_EQ(s.getText("key1"), std::string(200, 'b')) << "the transaction is undone";
+         EXPECT_FALSE(s.hasKey("x0"));
+         EXPECT_EQ(s.getInt("Orvik_TotalCoins"), 1234);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path file = dir.path() / "settings.sqlite3";
+    c.prepare(file);
+    LogCapture log;
+    {
+      SettingsStore store = SettingsStore::open(file);
+      EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+      EXPECT_FALSE(store.isInMemory());
+      EXPECT_TRUE(store.asidePath().empty());
+      c.expect(store);
+      store.setInt("after", 1);
+    }
+    SettingsStore reopened = SettingsStore::open(file);
+    c.expect(reopened);
+    EXPECT_EQ(reopened.getInt("after"), 1);
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      EXPECT_EQ(e.path().filename().string().find("unreadable"), std::string::npos) << e.path();
+  }
+}
+
+// A folder at a journal's name says nothing about the store beside it: the folder is moved
+// aside whole, the store is used as it is.
+TEST(SettingsStore, AFolderNamedLikeAJournalIsMovedAsideAndTheStoreKept) {
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    SCOPED_TRACE(suffix);
+    TempDir dir;
+    const fs::path file = dir.path() / "settings.sqlite3";
+    makeStore(file, 3);
+    const fs::path folder = fs::path(file) += suffix;
+    fs::create_directory(folder);
+    writeBytes(folder / "inside", "keep me");
+    LogCapture log;
+    {
+      SettingsStore store = SettingsStore::open(file);
+      EXPECT_FALSE(store.isInMemory());
+      EXPECT_TRUE(store.asidePath().empty());
+      EXPECT_EQ(store.getInt("Orvik_TotalCoins"), 1234);
+      store.setInt("Orvik_TotalCoins", 1300);
+    }
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("a folder named " + folder.string()), std::string::npos)
+        << log.lines[0];
+    std::vector<fs::path> moved;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      if (e.path().filename().string().find(".moved-") != std::string::npos) moved.push_back(e.path());
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(readBytes(moved[0] / "inside"), "keep me");
+    EXPECT_NE(log.lines[0].find(moved[0].string()), std::string::npos) << log.lines[0];
+    EXPECT_EQ(SettingsStore::open(file).getInt("Orvik_TotalCoins"), 1300);
+    EXPECT_EQ(log.lines.size(), 1u);
+  }
+}
 
 fs::path asideName(const fs::path& file, std::time_t when, std::string_view tail) {
   std::tm local{};
@@ -461,6 +656,8 @@ struct PermissionCase {
   mode_t fileMode;
   mode_t dirMode;
   Outcome outcome;
+  const char* problem;   // what the player is told; "" for nothing
+  bool crashed = false;  // the store's last writer was killed: records wait in its -wal
 };
 
 // Runs `body` in a child process as an unprivileged user (as "nobody" when the tests run as
@@ -479,7 +676,13 @@ std::pair<int, std::string> runUnprivileged(const std::function<int(std::string&
       note = "could not drop privileges";
       code = 90;
     } else {
-      code = body(note);
+      // An exception must not escape into the test runner: the child would go on running tests.
+      try {
+        code = body(note);
+      } catch (const std::exception& e) {
+        note = e.what();
+        code = 92;
+      }
     }
     if (::write(out[1], note.data(), note.size()) < 0) code = 91;
     ::_exit(code);
@@ -506,7 +709,11 @@ TEST_P(SettingsStorePermission, NothingStoredIsLostOrChanged) {
   const fs::path folder = dir.path() / "data";
   fs::create_directory(folder);
   const fs::path file = folder / "settings.sqlite3";
-  makeStore(file, 3);
+  if (c.crashed)
+    makeKilledStore(file, 3);
+  else
+    makeStore(file, 3);
+  const std::map<std::string, std::string> before = snapshot(folder);
   const std::string bytes = readBytes(file);
   ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
   ASSERT_EQ(::chmod(folder.c_str(), c.dirMode), 0);
@@ -517,7 +724,10 @@ TEST_P(SettingsStorePermission, NothingStoredIsLostOrChanged) {
     engine::setLogSink([&](std::string_view line) { lines.emplace_back(line); });
     SettingsStore store = SettingsStore::open(file);
     out = lines.empty() ? std::string("no log line") : lines.front();
-    if (lines.size() != 1) return 10;
+    if (lines.size() != 1) {
+      for (std::size_t i = 1; i < lines.size(); ++i) out += "\n" + lines[i];
+      return 10;
+    }
     if (!store.isValid()) return 11;
     switch (c.outcome) {
       case Outcome::MovedAsideNewFile:
@@ -530,11 +740,13 @@ TEST_P(SettingsStorePermission, NothingStoredIsLostOrChanged) {
         if (!store.allRecords().empty()) return 15;
         break;
       case Outcome::LeftInPlaceCopiedToMemory:
-        if (!store.isInMemory() || !store.asidePath().empty()) return 16;
+        if (!store.isReadOnlyCopy() || !store.asidePath().empty()) return 16;
         if (store.getInt("Orvik_TotalCoins") != 1234 || store.getText("key1").size() != 200)
           return 17;
+        if (out.find("cannot be written") == std::string::npos) return 19;
         break;
     }
+    if (store.takePlayerProblem() != c.problem) return 20;
     store.setInt("Orvik_TotalCoins", 77);
     if (store.getInt("Orvik_TotalCoins") != 77) return 18;
     return 0;
@@ -556,6 +768,7 @@ TEST_P(SettingsStorePermission, NothingStoredIsLostOrChanged) {
     EXPECT_EQ(st.st_mode & 07777, c.fileMode);
     ::chmod(file.c_str(), 0600);
     EXPECT_EQ(readBytes(file), bytes);
+    EXPECT_TRUE(snapshot(folder) == before) << "the store and its journals are left as they were";
     for (const auto& e : fs::directory_iterator(folder))
       EXPECT_EQ(e.path().filename().string().find("unreadable"), std::string::npos) << e.path();
   }
@@ -564,12 +777,117 @@ TEST_P(SettingsStorePermission, NothingStoredIsLostOrChanged) {
 INSTANTIATE_TEST_SUITE_P(
     SettingsStoreCases, SettingsStorePermission,
     testing::Values(
-        PermissionCase{"UnreadableFileInWritableFolder", 0000, 0777, Outcome::MovedAsideNewFile},
-        PermissionCase{"UnreadableFileInClosedFolder", 0000, 0555, Outcome::LeftInPlaceEmptyMemory},
-        PermissionCase{"ReadOnlyFile", 0444, 0777, Outcome::LeftInPlaceCopiedToMemory}),
+        PermissionCase{"UnreadableFileInWritableFolder", 0000, 0777, Outcome::MovedAsideNewFile,
+                       "Saved progress could not be read; it was kept aside and a new save was started"},
+        PermissionCase{"UnreadableFileInClosedFolder", 0000, 0555, Outcome::LeftInPlaceEmptyMemory,
+                       "Progress can't be saved: the save file cannot be read"},
+        PermissionCase{"ReadOnlyFile", 0444, 0777, Outcome::LeftInPlaceCopiedToMemory,
+                       "Progress can't be saved: the save file is read-only"},
+        PermissionCase{"GoodStoreInReadOnlyFolder", 0644, 0555, Outcome::LeftInPlaceCopiedToMemory,
+                       "Progress can't be saved: the save folder is read-only"},
+        PermissionCase{"CrashedStoreInReadOnlyFolder", 0644, 0555,
+                       Outcome::LeftInPlaceCopiedToMemory,
+                       "Progress can't be saved: the save folder is read-only", true}),
     [](const testing::TestParamInfo<PermissionCase>& p) {
       return std::string(p.param.name);
     });
+
+// --- writes the file refuses -------------------------------------------------------------------
+
+// The file stops taking writes in the middle of a session (a full disk; here a file-size limit
+// does the same to the log). The session goes on with what the game wrote; the log says what
+// failed, once, and when the streak ends how many writes to which records did not reach the
+// file; the player is told once; what was written before stays in the file.
+TEST(SettingsStore, AFailingStreakIsToldOnceWithWhatItLost) {
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0777);
+  const fs::path file = dir.path() / "settings.sqlite3";
+  const auto [code, note] = runUnprivileged([&](std::string& out) {
+    std::vector<std::string> lines;
+    engine::setLogToStderr(false);
+    engine::setLogSink([&](std::string_view line) { lines.emplace_back(line); });
+    ::signal(SIGXFSZ, SIG_IGN);
+    auto limitFileSize = [&](rlim_t bytes) {
+      rlimit limit{};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = bytes;
+      return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    };
+    std::string problems;
+    {
+      SettingsStore store = SettingsStore::open(file);
+      store.setInt("Orvik_TotalCoins", 10);
+      if (!limitFileSize(fs::file_size(fs::path(file) += "-wal"))) return 30;
+      store.setInt("Orvik_TotalCoins", 20);
+      store.setInt("Orvik_HighScore", 500);
+      store.setText("NO", "YES");
+      store.setInt("Orvik_TotalCoins", 30);
+      if (store.getInt("Orvik_TotalCoins") != 30) return 31;  // the session reads what it wrote
+      problems += store.takePlayerProblem() + "|";
+      problems += store.takePlayerProblem() + "|";
+      if (!limitFileSize(RLIM_INFINITY)) return 32;
+      store.setText("Orvik_soundMuted", "Muted");
+      if (!limitFileSize(fs::file_size(fs::path(file) += "-wal"))) return 33;
+      store.setInt("Orvik_Counter", 2);
+      problems += store.takePlayerProblem();
+    }
+    for (const std::string& l : lines) out += l + "\n";
+    out += problems;
+    return 0;
+  });
+  ASSERT_EQ(code, 0) << note;
+  const std::size_t cut = note.rfind('\n');
+  const std::string problems = note.substr(cut + 1);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < cut;) {
+    const std::size_t end = note.find('\n', at);
+    lines.push_back(note.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 4u) << note;
+  EXPECT_NE(lines[0].find("could not write record \"Orvik_TotalCoins\""), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("writing works again; 4 writes did not reach the file before that "
+                          "(\"NO\", \"Orvik_HighScore\", \"Orvik_TotalCoins\")"),
+            std::string::npos)
+      << lines[1];
+  EXPECT_NE(lines[2].find("could not write record \"Orvik_Counter\""), std::string::npos) << lines[2];
+  EXPECT_NE(lines[3].find("the store closed; 1 write did not reach the file before that "
+                          "(\"Orvik_Counter\")"),
+            std::string::npos)
+      << lines[3];
+  EXPECT_EQ(problems.substr(0, problems.find('|')).rfind("Progress can't be saved: ", 0), 0u) << problems;
+  EXPECT_EQ(problems.substr(problems.find('|')), "||") << "the player is told once";
+
+  LogCapture log;
+  SettingsStore reopened = SettingsStore::open(file);
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+  EXPECT_EQ(reopened.getInt("Orvik_TotalCoins"), 10);
+  EXPECT_EQ(reopened.getText("Orvik_soundMuted"), "Muted");
+  EXPECT_FALSE(reopened.hasKey("Orvik_HighScore"));
+  EXPECT_FALSE(reopened.hasKey("Orvik_Counter"));
+}
+
+// Another program holding the store for a moment (a backup tool, an sqlite3 shell) makes a
+// write wait for it instead of failing.
+TEST(SettingsStore, AWriteWaitsBrieflyForAnotherProgramsLock) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.sqlite3";
+  LogCapture log;
+  SettingsStore store = SettingsStore::open(file);
+  store.setInt("Orvik_TotalCoins", 1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  store.setInt("Orvik_TotalCoins", 2);
+  release.join();
+  sqlite3_close(other);
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+  EXPECT_EQ(SettingsStore::open(dir.path() / "settings.sqlite3").getInt("Orvik_TotalCoins"), 2);
+}
 
 // --- no file at all ---------------------------------------------------------------------------
 

@@ -213,6 +213,9 @@ class Parser {
     if (eq == std::string_view::npos || eq == 0) return bad + "KEY=int:V or KEY=text:V";
     RecordOption r;
     r.key = std::string(v.substr(0, eq));
+    // Records are text keys: bytes that are not UTF-8 would show as other characters in the
+    // trace and the dump than the ones stored, and the record could not be named again.
+    if (!engine::isValidUtf8(r.key)) return "option '--record': the key " + shown(r.key) + " is not valid UTF-8";
     const std::string_view rest = v.substr(eq + 1);
     if (rest.starts_with("int:")) {
       r.kind = RecordOption::Kind::Int;
@@ -222,6 +225,9 @@ class Parser {
     } else if (rest.starts_with("text:")) {
       r.kind = RecordOption::Kind::Text;
       r.textValue = std::string(rest.substr(5));
+      if (!engine::isValidUtf8(r.textValue)) {
+        return "option '--record': the text value " + shown(r.textValue) + " is not valid UTF-8";
+      }
     } else {
       return bad + "KEY=int:V or KEY=text:V";
     }

@@ -1,10 +1,15 @@
 #include "app/runner.h"
 
 #include "app/autopilot.h"
+#include "app/user_text.h"
 #include "app/window.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -32,16 +37,54 @@ std::uint64_t clockSeed() {
   return (static_cast<std::uint64_t>(rd()) << 32) ^ now;
 }
 
-// The folder must exist (we make it) and be a writable directory.
-bool prepareDataDir(const std::filesystem::path& dir, std::string& error) {
+// Where writing to `p` lands: symbolic links followed, also one whose target does not exist
+// yet (opening it would create the target).
+std::filesystem::path landing(std::filesystem::path p) {
+  namespace fs = std::filesystem;
   std::error_code ec;
-  if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec)) {
-    error = "unusable data directory '" + dir.string() + "': not a directory";
+  p = fs::absolute(p, ec);
+  for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); ++hops) {
+    const fs::path target = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = target.is_absolute() ? target : p.parent_path() / target;
+  }
+  return fs::weakly_canonical(p, ec);
+}
+
+// The same file under any name: a path, a link to it, a hard link.
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat sa {};
+  struct stat sb {};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return landing(a) == landing(b);
+}
+
+// A run never writes over what it reads or keeps: the settings store and everything beside it
+// that bears its name (its journals, stores set aside), and the script. Checked before any
+// output is opened, since opening one truncates it.
+bool checkOutputPath(const char* option, const std::string& path,
+                     const std::filesystem::path& dataDir, const std::optional<std::string>& script,
+                     std::string& error) {
+  namespace fs = std::filesystem;
+  if (path == "-") return true;
+  const std::string refused = std::string(option) + " " + shown(path);
+  if (script && *script != "-" && sameFile(path, *script)) {
+    error = refused + " is the script this run reads; refusing to write over it";
     return false;
   }
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    error = "unusable data directory '" + dir.string() + "': " + ec.message();
+  if (dataDir.empty()) return true;
+  std::error_code ec;
+  const fs::path out = landing(path);
+  const fs::path dir = landing(dataDir);
+  const std::string storeName(platform::SettingsStore::kFileName);
+  bool clash = out.parent_path() == dir && out.filename().string().starts_with(storeName);
+  for (auto it = fs::directory_iterator(dataDir, ec); !clash && !ec && it != fs::directory_iterator();
+       it.increment(ec))
+    clash = it->path().filename().string().starts_with(storeName) && sameFile(path, it->path());
+  if (clash) {
+    error = refused + " is the settings store or one of its files in " +
+            shown(dataDir.string()) + "; refusing to write over it";
     return false;
   }
   return true;
@@ -103,8 +146,39 @@ bool Runner::setUp(const Options& options, std::string& error) {
     }
   }
 
+  // Inputs before outputs: the scene is known, the script read, the data directory claimed and
+  // every output path checked before anything is opened for writing, so a refused run leaves
+  // every file as it was (a trace aimed at the script would otherwise empty it before it is
+  // read, and --record would write into the store of a run that never starts).
+  const std::string scene = options.scene ? *options.scene
+                                          : (window_ ? game::defaultWindowScene() : game::defaultHeadlessScene());
+  if (!app.hasScene(scene)) {
+    std::string known;
+    for (const std::string& n : app.sceneNames()) known += (known.empty() ? "" : ", ") + n;
+    error = "unknown scene " + shown(scene) + " (known: " + known + ")";
+    return false;
+  }
+  std::optional<ScriptParseResult> parsedScript;
+  if (options.script) {
+    parsedScript = parseScriptFile(*options.script);
+    if (!parsedScript->ok()) {
+      error = parsedScript->error;
+      return false;
+    }
+  }
+  const std::filesystem::path dataDir = options.dataDir ? std::filesystem::path(*options.dataDir) : platform::SettingsStore::defaultDataDir();
+  if (!dataDir.empty() && !storeFolder_.claim(dataDir, error)) return false;
+  if (options.trace && !checkOutputPath("--trace", *options.trace, dataDir, options.script, error)) return false;
+  for (const ScreenshotOption& shot : options.screenshots) {
+    if (!checkOutputPath("--screenshot", shot.path, dataDir, options.script, error)) return false;
+  }
+
   if (options.trace) {
-    if (!app.trace().open(*options.trace, error)) return false;
+    std::string reason;
+    if (!app.trace().open(*options.trace, reason)) {
+      error = "cannot write trace " + shown(*options.trace) + ": " + reason;
+      return false;
+    }
     app.trace().setEvery(options.traceEvery);
   }
   engine::setLogSink([this](std::string_view text) {
@@ -119,13 +193,11 @@ bool Runner::setUp(const Options& options, std::string& error) {
   app.random().reseed(seed_);
   engine::log(versionText() + " seed " + std::to_string(seed_));
 
-  const std::filesystem::path dataDir = options.dataDir ? std::filesystem::path(*options.dataDir) : platform::SettingsStore::defaultDataDir();
   platform::SettingsStore opened;
   if (dataDir.empty()) {
     engine::log("no home folder and no XDG_DATA_HOME: records live in memory for this session");
     opened = platform::SettingsStore::inMemory();
   } else {
-    if (!prepareDataDir(dataDir, error)) return false;
     opened = platform::SettingsStore::open(dataDir / platform::SettingsStore::kFileName);
   }
   // The app owns the store: it outlives every component, which may write records as it goes.
@@ -165,13 +237,8 @@ bool Runner::setUp(const Options& options, std::string& error) {
     app.services().add(std::make_unique<platform::RewardedVideoProvider>(std::move(ads)));
   }
 
-  if (options.script) {
-    ScriptParseResult parsed = parseScriptFile(*options.script);
-    if (!parsed.ok()) {
-      error = parsed.error;
-      return false;
-    }
-    script_ = std::make_unique<ScriptPlayer>(app, std::move(parsed.commands));
+  if (parsedScript) {
+    script_ = std::make_unique<ScriptPlayer>(app, std::move(parsedScript->commands));
     app.setInputHook([this] { script_->onFrame(static_cast<std::int64_t>(app_->time().frameCount)); });
   }
 
@@ -201,15 +268,8 @@ bool Runner::setUp(const Options& options, std::string& error) {
         std::make_unique<engine::NullAudioBackend>(engine::NullAudioBackend::Recording::Off)));
   }
 
-  const std::string scene = options.scene ? *options.scene
-                                          : (window_ ? game::defaultWindowScene() : game::defaultHeadlessScene());
-  if (!app.hasScene(scene)) {
-    std::string known;
-    for (const std::string& n : app.sceneNames()) known += (known.empty() ? "" : ", ") + n;
-    error = "unknown scene '" + scene + "' (known: " + known + ")";
-    return false;
-  }
   app.loadScene(scene);
+  ready_ = true;
   return true;
 }
 
@@ -232,21 +292,29 @@ int Runner::run() {
     if (window_) std::printf("%s\n", window_->summary().c_str());
   }
   finish();
-  return 0;
+  return outputError_.empty() ? 0 : 1;
 }
 
 void Runner::finish() {
-  if (finished_ || !app_) return;
+  // A run refused in setUp prints nothing: an empty dump would pass for a store with no records.
+  if (finished_ || !app_ || !ready_) return;
   finished_ = true;
   game::content::waitForIngameMusic();
   if (window_ && store_) window_->saveGeometry(*store_);
   app_->trace().close();
+  // A trace or a dump cut short by a full disk or a closed pipe is a failed run, not a short one.
+  if (const int err = app_->trace().writeError(); err != 0 && outputError_.empty()) {
+    outputError_ = "cannot write trace " + shown(*options_.trace) + ": " + std::strerror(err);
+  }
   if (store_) store_->checkpoint();
   if (options_.dumpRecords) {
     const std::string json = dumpRecords();
     std::fwrite(json.data(), 1, json.size(), stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
+  }
+  errno = 0;
+  if ((std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && outputError_.empty()) {
+    outputError_ = std::string("cannot write standard output: ") + std::strerror(errno != 0 ? errno : EIO);
   }
 }
 
@@ -278,21 +346,27 @@ int runMain(int argc, char** argv) {
     std::fprintf(stderr, "laneshift: %s\n", parsed.error.c_str());
     return 2;
   }
-  if (parsed.options.help) {
-    std::fputs(helpText().c_str(), stdout);
+  if (parsed.options.help || parsed.options.version) {
+    std::fputs(parsed.options.help ? helpText().c_str() : (versionText() + "\n").c_str(), stdout);
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+      std::fprintf(stderr, "laneshift: cannot write standard output: %s\n", std::strerror(errno != 0 ? errno : EIO));
+      return 1;
+    }
     return 0;
   }
-  if (parsed.options.version) {
-    std::puts(versionText().c_str());
-    return 0;
-  }
-  Runner runner;
+  int status = 2;
   std::string error;
-  if (!runner.setUp(parsed.options, error)) {
-    std::fprintf(stderr, "laneshift: %s\n", error.c_str());
-    return 2;
+  {
+    Runner runner;
+    if (runner.setUp(parsed.options, error)) {
+      status = runner.run();
+      error = runner.outputError();
+    }
   }
-  return runner.run();
+  // Said after the app is gone, so the reason is the last line whatever its teardown logs.
+  if (!error.empty()) std::fprintf(stderr, "laneshift: %s\n", error.c_str());
+  return status;
 }
 
 }  // namespace app

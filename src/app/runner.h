@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "app/script_player.h"
 #include "engine/app.h"
+#include "platform/store_folder.h"
 #include "platform/settings_store.h"
 
 namespace app {
@@ -21,7 +22,8 @@ class Runner {
   ~Runner();
 
   // Everything before the first frame. False with a one-line message for a bad data
-  // directory, trace file, script, scene name or --set field.
+  // directory (or one another copy of the game holds), trace file, screenshot path, script,
+  // scene name or --set field.
   bool setUp(const Options& options, std::string& error);
   // Runs one frame; false once the run should end.
   bool step();
@@ -29,6 +31,9 @@ class Runner {
   int run();
   // At exit: the trace is closed, the store checkpointed; --dump-records prints.
   void finish();
+  // After finish(): the first output that could not be written (trace, standard output), as
+  // one line; empty when everything was written.
+  const std::string& outputError() const { return outputError_; }
 
   engine::App& app() { return *app_; }
   // The app's settings store; nullptr until setUp opened it.
@@ -39,6 +44,7 @@ class Runner {
   std::string dumpRecords() const;
 
   Options options_;
+  platform::StoreFolder storeFolder_;  // declared before the store: the lock outlives it
   std::unique_ptr<Window> window_;  // declared before the app: outlives it, so GL goes last
   std::unique_ptr<engine::App> app_;
   platform::SettingsStore* store_ = nullptr;  // owned by the app
@@ -48,6 +54,8 @@ class Runner {
   std::optional<std::int64_t> frameLimit_;
   std::optional<double> secondsLimit_;
   bool finished_ = false;
+  bool ready_ = false;  // setUp succeeded
+  std::string outputError_;
 };
 
 // main(): parses, runs, prints a one-line message on stderr and returns non-zero on bad input.

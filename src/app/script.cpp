@@ -2,13 +2,14 @@
 
 #include "app/user_text.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
+#include <cstddef>
 #include <system_error>
 
 namespace app {
@@ -87,8 +88,9 @@ std::string parseCommand(std::string_view line, const std::vector<Token>& tokens
     PointerArgs p;
     if (!parsePoint(arg(0), p.from)) return "bad point " + shown(arg(0)) + " (X,Y in pixels)";
     if (!parsePoint(arg(1), p.to)) return "bad point " + shown(arg(1)) + " (X,Y in pixels)";
-    if (argc == 3 && (!parseWhole(arg(2), p.frames) || p.frames < 0)) {
-      return "bad frame count " + shown(arg(2)) + " (a whole number >= 0)";
+    if (argc == 3 && (!parseWhole(arg(2), p.frames) || p.frames < 0 || p.frames > kMaxGestureFrames)) {
+      return "bad frame count " + shown(arg(2)) + " (a whole number from 0 to " +
+             std::to_string(kMaxGestureFrames) + ")";
     }
     cmd.args = p;
     return {};
@@ -106,6 +108,11 @@ std::string parseCommand(std::string_view line, const std::vector<Token>& tokens
     // Object names may contain spaces: the name is the rest of the line.
     const std::string_view name = trim(line.substr(tokens[1].end));
     if (name.empty()) return std::string(command) + " needs an object name";
+    // No scene object is named with control characters; one in the name would only reach the
+    // log line that says the button is not there.
+    for (const char c : name) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "control character in the object name " + shown(name);
+    }
     cmd.args = std::string(name);
     return {};
   }
@@ -173,12 +180,38 @@ std::string parseCommand(std::string_view line, const std::vector<Token>& tokens
          " (swipe, drag, touch, key, click, probe, app, focus, net, ad, quit)";
 }
 
-// Parses the stream; a read failure is reported with `source` ("'PATH'" or empty).
-ScriptParseResult parseStream(std::istream& in, std::string_view source) {
+// Fills `text` with everything the reader gives, up to kMaxScriptBytes; returns an error
+// message (empty on success). `read(buffer, size)` returns the bytes read, 0 at the end, or -1
+// with the reason in `err`.
+template <typename Read>
+std::string readBounded(Read read, std::string& text) {
+  char buffer[1 << 16];
+  for (;;) {
+    int err = 0;
+    const std::ptrdiff_t n = read(buffer, sizeof buffer, err);
+    if (n < 0) return err != 0 ? std::generic_category().message(err) : std::string("read failed");
+    if (n == 0) return {};
+    text.append(buffer, static_cast<std::size_t>(n));
+    // Refused as soon as it is too long: an endless source (a device, a pipe) must not be read
+    // until memory runs out.
+    if (text.size() > kMaxScriptBytes)
+      return "longer than " + std::to_string(kMaxScriptBytes >> 20) + " MiB, the most a script may hold";
+  }
+}
+
+ScriptParseResult cannotRead(std::string_view source, const std::string& reason) {
+  ScriptParseResult r;
+  r.error = "cannot read script";
+  if (!source.empty()) r.error += " " + std::string(source);
+  r.error += ": " + reason;
+  return r;
+}
+
+ScriptParseResult parseText(std::string_view text) {
   ScriptParseResult result;
-  std::string raw;
   std::vector<Token> tokens;
   std::int64_t lastFrame = 0;
+  std::int64_t gestureFrames = 0;
   int lineNo = 0;
   auto fail = [&result, &lineNo](const std::string& what) {
     result.commands.clear();
@@ -186,11 +219,16 @@ ScriptParseResult parseStream(std::istream& in, std::string_view source) {
     return result;
   };
 
-  while (std::getline(in, raw)) {
+  while (!text.empty()) {
+    const std::size_t newline = text.find('\n');
+    std::string_view line = text.substr(0, newline);
+    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
     if (lineNo == INT_MAX) return fail("too many lines");
     ++lineNo;
-    std::string_view line = raw;
     if (lineNo == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);  // a UTF-8 BOM
+    // A line holds one command; a huge one would only cost memory (a token per character).
+    if (line.size() > kMaxLineBytes)
+      return fail("longer than " + std::to_string(kMaxLineBytes) + " bytes, the most a line may hold");
     line = line.substr(0, line.find('#'));
 
     tokens.clear();
@@ -216,17 +254,14 @@ ScriptParseResult parseStream(std::istream& in, std::string_view source) {
                   std::to_string(lastFrame) + ")");
     }
     if (std::string err = parseCommand(line, tokens, cmd); !err.empty()) return fail(err);
+    // The player keeps a step for every frame of a gesture until it has played.
+    if (const auto* p = std::get_if<PointerArgs>(&cmd.args)) gestureFrames += p->frames;
+    if (gestureFrames > kMaxGestureFramesInAll) {
+      return fail("its drags and touches last more than " + std::to_string(kMaxGestureFramesInAll) +
+                  " frames in all, the most a script may hold");
+    }
     lastFrame = cmd.frame;
     result.commands.push_back(std::move(cmd));
-  }
-
-  if (in.bad()) {
-    const int err = errno;
-    result.commands.clear();
-    result.error = "cannot read script";
-    if (!source.empty()) result.error += " " + std::string(source);
-    result.error += ": read failed after line " + std::to_string(lineNo);
-    if (err != 0) result.error += " (" + std::generic_category().message(err) + ")";
   }
   return result;
 }
@@ -242,28 +277,43 @@ bool isScriptKeyName(std::string_view name) {
   return false;
 }
 
-ScriptParseResult parseScript(std::istream& in) { return parseStream(in, {}); }
+ScriptParseResult parseScript(std::istream& in) {
+  std::string text;
+  const std::string error = readBounded(
+      [&in](char* buffer, std::size_t size, int& err) -> std::ptrdiff_t {
+        in.read(buffer, static_cast<std::streamsize>(size));
+        if (in.bad()) {
+          err = 0;
+          return -1;
+        }
+        return static_cast<std::ptrdiff_t>(in.gcount());
+      },
+      text);
+  if (!error.empty()) return cannotRead({}, error);
+  return parseText(text);
+}
 
 ScriptParseResult parseScriptFile(const std::string& path) {
-  if (path == "-") return parseStream(std::cin, "'-'");
-  const std::string source = shown(path);
-  auto cannot = [&source](const std::string& reason) {
-    ScriptParseResult r;
-    r.error = "cannot read script " + source + ": " + reason;
-    return r;
-  };
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    return cannot(std::generic_category().message(EISDIR));
-  }
-  errno = 0;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    const int err = errno;
-    return cannot(err != 0 ? std::generic_category().message(err) : std::string("cannot open"));
-  }
-  errno = 0;
-  return parseStream(file, source);
+  // Read through the descriptor, not a stream: a stream takes a read error on standard input
+  // for its end, and a broken script would run as a shorter one.
+  const std::string source = path == "-" ? std::string("'-'") : shown(path);
+  const int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return cannotRead(source, std::generic_category().message(errno));
+  std::string text;
+  const std::string error = readBounded(
+      [fd](char* buffer, std::size_t size, int& err) -> std::ptrdiff_t {
+        for (;;) {
+          const ssize_t n = ::read(fd, buffer, size);
+          if (n >= 0) return n;
+          if (errno == EINTR) continue;
+          err = errno;
+          return -1;
+        }
+      },
+      text);
+  if (fd != STDIN_FILENO) ::close(fd);
+  if (!error.empty()) return cannotRead(source, error);
+  return parseText(text);
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 //   FRAME touch X1,Y1 X2,Y2 [FRAMES]  frames later (default 1), moving evenly in between; FRAMES 0
 //                                     presses and releases in the same frame, as a quick flick
 //                                     between two polls of a device does.
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <span>
@@ -62,10 +63,17 @@ struct ScriptParseResult {
   bool ok() const { return error.empty(); }
 };
 
+// Bounds that keep a script's cost in proportion: beyond them a script is refused with a line
+// that names the limit, before the run starts. A gesture costs the player a step per frame.
+inline constexpr std::size_t kMaxScriptBytes = std::size_t{4} << 20;
+inline constexpr std::size_t kMaxLineBytes = 4096;
+inline constexpr int kMaxGestureFrames = 100000;                 // one drag or touch
+inline constexpr std::int64_t kMaxGestureFramesInAll = 1000000;  // all of a script's
+
 // Reads the whole stream. A read failure is reported as an error, not as a short script.
 ScriptParseResult parseScript(std::istream& in);
-// Reads a file, or standard input for "-". An unreadable file gives
-// "cannot read script 'PATH': <reason>".
+// Reads a file, or standard input for "-". An unreadable file (or input that fails to read,
+// or that goes on past kMaxScriptBytes) gives "cannot read script 'PATH': <reason>".
 ScriptParseResult parseScriptFile(const std::string& path);
 
 // The names `key` accepts, lowercase: a-z, 0-9, arrows, space, enter, escape, backspace, tab,

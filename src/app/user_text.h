@@ -6,26 +6,13 @@
 #include <string_view>
 #include <system_error>
 
+#include "engine/printable.h"
+
 namespace app {
 
-// Quoted for a message: control characters would break the line, and a huge token would bury
-// the message (cut at 60 bytes, on a whole UTF-8 sequence).
-inline std::string shown(std::string_view s) {
-  constexpr std::size_t kMax = 60;
-  std::string out = "'";
-  std::size_t n = s.size();
-  if (n > kMax) {
-    n = kMax;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0U) == 0x80U) --n;
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    out.push_back(c < 0x20 || c == 0x7F ? '?' : s[i]);
-  }
-  if (n < s.size()) out += "...";
-  out += "'";
-  return out;
-}
+// Quoted for a message: control characters would break the line, so they are shown escaped,
+// and a huge token would bury the message (cut at 60 bytes, on a whole UTF-8 sequence).
+inline std::string shown(std::string_view s) { return "'" + engine::printable(s, 60) + "'"; }
 
 // A number that is the whole of `s`: no sign of its own beyond from_chars', no trailing text.
 template <typename T>

@@ -11,6 +11,7 @@ Trace::~Trace() { close(); }
 
 bool Trace::open(const std::string& path, std::string& error) {
   close();
+  writeError_ = 0;
   if (path == "-") {
     file_ = stdout;
     ownsFile_ = false;
@@ -18,7 +19,7 @@ bool Trace::open(const std::string& path, std::string& error) {
   }
   file_ = std::fopen(path.c_str(), "w");
   if (!file_) {
-    error = "cannot write trace '" + path + "': " + std::strerror(errno);
+    error = std::strerror(errno);
     return false;
   }
   ownsFile_ = true;
@@ -36,11 +37,10 @@ void Trace::openInMemory() {
 void Trace::close() {
   inMemory_ = false;
   if (!file_) return;
-  if (ownsFile_) {
-    std::fclose(file_);
-  } else {
-    std::fflush(file_);
-  }
+  errno = 0;
+  const bool failed = std::ferror(file_) != 0;
+  const int flushed = ownsFile_ ? std::fclose(file_) : std::fflush(file_);
+  if ((failed || flushed != 0) && writeError_ == 0) writeError_ = errno != 0 ? errno : EIO;
   file_ = nullptr;
   ownsFile_ = false;
 }
@@ -107,8 +107,9 @@ void Trace::flushLine() {
     captured_ += '\n';
     return;
   }
-  std::fwrite(s.data(), 1, s.size(), file_);
-  std::fputc('\n', file_);
+  if ((std::fwrite(s.data(), 1, s.size(), file_) != s.size() || std::fputc('\n', file_) == EOF) &&
+      writeError_ == 0)
+    writeError_ = errno != 0 ? errno : EIO;
 }
 
 }  // namespace engine

@@ -22,13 +22,17 @@ class Trace {
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;
 
-  // "-" writes standard output. On failure returns false and fills `error`.
+  // "-" writes standard output. On failure returns false and fills `error` with the reason
+  // (the system's message, without the path).
   bool open(const std::string& path, std::string& error);
   // Keeps the lines in memory instead of a file, for tests that read the run's events.
   void openInMemory();
   const std::string& captured() const { return captured_; }
   void close();
   bool isOpen() const { return file_ != nullptr || inMemory_; }
+  // The errno of the first write (or the final flush at close) that failed since open(); 0
+  // when every line reached the file. A full disk must not pass for a complete trace.
+  int writeError() const { return writeError_; }
   void setEvery(int k) { every_ = k < 1 ? 1 : k; }
   void setClock(const Time* time) { time_ = time; }
 
@@ -63,6 +67,7 @@ class Trace {
   JsonWriter line_;
   std::vector<Section> sections_;
   bool inEvent_ = false;
+  int writeError_ = 0;
 };
 
 }  // namespace engine

@@ -50,7 +50,7 @@ void ScoreScript::onFrame() {
   // the game over, so a record that already holds that value is not written again.
   if (OrvikMemoryHandler::GetHighScore() < finalScore) OrvikMemoryHandler::SetHighScore(finalScore);
   if (SaveMEScript::startSavemeBool || PopUPScript::showSaveMeBool || updateScoreInt == 1) return;
-  OrvikMemoryHandler::SetTotalCoins(OrvikMemoryHandler::GetTotalCoins() + js->coin);
+  OrvikMemoryHandler::AddTotalCoins(js->coin);
   show(GameOverCurrentScore, finalScore);
   show(GameOverTotalCoin, js->coin);
   show(GameOverHighScore, OrvikMemoryHandler::GetHighScore());

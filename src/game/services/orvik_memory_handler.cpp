@@ -1,5 +1,8 @@
 #include "game/services/orvik_memory_handler.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/log.h"
 #include "game/services/constants.h"
 #include "platform/settings_store.h"
@@ -45,6 +48,11 @@ void writeText(std::string_view key, std::string_view value) {
 
 int OrvikMemoryHandler::GetTotalCoins() { return readInt(Constants::TotalCoins); }
 void OrvikMemoryHandler::SetTotalCoins(int totalCoins) { writeInt(Constants::TotalCoins, totalCoins); }
+void OrvikMemoryHandler::AddTotalCoins(int coins) {
+  const long long sum = static_cast<long long>(GetTotalCoins()) + coins;
+  SetTotalCoins(static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(),
+                                                       std::numeric_limits<int>::max())));
+}
 
 int OrvikMemoryHandler::GetHighScore() { return readInt(Constants::HighScore); }
 void OrvikMemoryHandler::SetHighScore(int HighScore) { writeInt(Constants::HighScore, HighScore); }

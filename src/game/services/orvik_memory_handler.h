@@ -11,6 +11,9 @@ class OrvikMemoryHandler {
   OrvikMemoryHandler() = delete;
   static int GetTotalCoins();
   static void SetTotalCoins(int totalCoins);
+  // Adds to the coin balance (read, add, write back). The sum saturates at the ends of int
+  // instead of wrapping: a balance at INT_MAX stays there rather than turning negative.
+  static void AddTotalCoins(int coins);
   static int GetHighScore();
   static void SetHighScore(int HighScore);
   static int GetGameOverCounter();
