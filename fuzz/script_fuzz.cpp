@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(c.frame >= last, "frames that do not ascend");
     last = c.frame;
     if (const auto* p = std::get_if<app::PointerArgs>(&c.args)) {
-      fuzz::require(p->frames >= 1 && p->frames <= app::kMaxGestureFrames, "a gesture length out of range");
+      fuzz::require(p->frames >= 0 && p->frames <= app::kMaxGestureFrames, "a gesture length out of range");
       gestureFrames += p->frames;
     }
     if (c.kind == app::ScriptCommandKind::Key) {

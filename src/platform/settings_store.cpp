@@ -13,7 +13,6 @@
 #include <ctime>
 #include <utility>
 
-#include "engine/app.h"
 #include "engine/log.h"
 #include "engine/printable.h"
 
@@ -844,11 +843,6 @@ int SettingsStore::onWalCommit(void* self, sqlite3* db, const char* schema, int 
                 " pages without a checkpoint; folded it in during a write");
   }
   return SQLITE_OK;
-}
-
-SettingsStore* SettingsStore::current() {
-  engine::App* app = engine::App::currentOrNull();
-  return app ? app->services().find<SettingsStore>() : nullptr;
 }
 
 // --- records ----------------------------------------------------------------------------
