@@ -132,9 +132,9 @@ std::shared_ptr<engine::Sprite> fox() {
   // The head: a wide face, cream cheeks, a snout with a black nose, and the eyes.
   pic.part([](vec2 p) { return ellipseDistance(p, {kMid, 158.0F}, {58.0F, 50.0F}); }, fur);
   pic.fill(both([](vec2 p) { return ellipseDistance(p, {104.0F, 134.0F}, {32.0F, 18.0F}, 0.25F); }), cream);
-  pic.part([](vec2 p) { return ellipseDistance(p, {kMid, 140.0F}, {15.0F, 17.0F}); }, fur);
+  pic.fill([](vec2 p) { return ellipseDistance(p, {kMid, 139.0F}, {13.0F, 14.0F}); }, glm::mix(fur, cream, 0.25F));
   pic.fill([](vec2 p) { return ellipseDistance(p, {kMid, 133.0F}, {8.0F, 6.5F}); }, nose);
-  eyes(pic, {106.0F, 166.0F}, {7.0F, 10.0F});
+  eyes(pic, {105.0F, 166.0F}, {8.0F, 11.0F});
   return pic.finish("portrait fox");
 }
 
@@ -184,7 +184,7 @@ std::shared_ptr<engine::Sprite> bird() {
   pic.part([](vec2 p) { return ellipseDistance(p, {kMid, 106.0F}, {42.0F, 38.0F}); }, pink);
   // A long neck, the small round head with a crest, eyes either side and a yellow beak.
   pic.part([](vec2 p) { return capsuleDistance(p, {kMid, 130.0F}, {kMid, 190.0F}, 8.0F); }, pink);
-  pic.part([](vec2 p) { return polygonDistance(p, {{120.0F, 220.0F}, {kMid, 250.0F}, {136.0F, 220.0F}}); }, deep);
+  pic.part([](vec2 p) { return polygonDistance(p, {{120.0F, 220.0F}, {kMid, 246.0F}, {136.0F, 220.0F}}); }, deep);
   pic.part([](vec2 p) { return circleDistance(p, {kMid, 204.0F}, 26.0F); }, pink);
   pic.fill(both([](vec2 p) { return circleDistance(p, {112.0F, 210.0F}, 7.5F); }), vec3(1.0F));
   eyes(pic, {113.0F, 209.0F}, {4.5F, 4.5F});
@@ -232,8 +232,8 @@ std::shared_ptr<engine::Sprite> blob() {
   eyes(pic, {104.0F, 116.0F}, {10.0F, 12.0F});
   pic.fill(both([](vec2 p) { return ellipseDistance(p, {84.0F, 100.0F}, {11.0F, 6.0F}); }), inner, 0.9F);
   pic.fill([=](vec2 p) {
-    const float ring = std::abs(circleDistance(p, {kMid, 106.0F}, 10.0F)) - 1.8F;
-    return std::max(ring, p.y - 102.0F);
+    const float ring = std::abs(circleDistance(p, {kMid, 108.0F}, 11.0F)) - 2.5F;
+    return std::max(ring, p.y - 104.0F);
   }, eye);
   return pic.finish("portrait blob");
 }
