@@ -5,8 +5,14 @@
 #include <functional>
 #include <vector>
 
+#include "game/content/sdf_shapes.h"
+
 namespace game::content {
 namespace {
+
+using sdf::boxDistance;
+using sdf::polygonDistance;
+using sdf::scaled;
 
 using Coverage = std::function<float(glm::vec2)>;  // signed distance in pixels, negative inside
 
@@ -23,32 +29,6 @@ std::shared_ptr<engine::Texture> paint(int size, const Coverage& distance, glm::
   }
   t->apply();
   return t;
-}
-
-float boxDistance(glm::vec2 p, glm::vec2 centre, glm::vec2 half, float radius) {
-  const glm::vec2 q = glm::abs(p - centre) - half + radius;
-  return glm::length(glm::max(q, 0.0F)) + std::min(std::max(q.x, q.y), 0.0F) - radius;
-}
-
-float polygonDistance(glm::vec2 p, const std::vector<glm::vec2>& poly) {
-  float d = glm::dot(p - poly[0], p - poly[0]);
-  float sign = 1.0F;
-  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-    const glm::vec2 e = poly[j] - poly[i];
-    const glm::vec2 w = p - poly[i];
-    const glm::vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0F, 1.0F);
-    d = std::min(d, glm::dot(b, b));
-    const bool c1 = p.y >= poly[i].y;
-    const bool c2 = p.y < poly[j].y;
-    const bool c3 = e.x * w.y > e.y * w.x;
-    if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) sign = -sign;
-  }
-  return sign * std::sqrt(d);
-}
-
-std::vector<glm::vec2> scaled(std::vector<glm::vec2> pts, float size) {
-  for (glm::vec2& p : pts) p *= size;
-  return pts;
 }
 
 }  // namespace

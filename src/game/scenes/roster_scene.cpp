@@ -6,6 +6,7 @@
 #include "engine/app.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_builder.h"
+#include "game/content/character_portraits.h"
 #include "game/content/ui_art.h"
 #include "game/menus/character_selection.h"
 #include "game/menus/player_selection_script.h"
@@ -27,14 +28,6 @@ constexpr glm::vec2 kCardSize{380.0F, 440.0F};
 const glm::vec3 kLayoutScale{1.0F};
 const glm::vec3 kHiddenScale{0.7F, 0.7F, 1.0F};
 
-// Until each character has its own figure, a card tells them apart by colour and name.
-constexpr std::array<engine::Color, kCharacterCount> kCardColours{{
-    {0.20F, 0.60F, 0.95F, 1.0F},
-    {0.95F, 0.45F, 0.25F, 1.0F},
-    {0.35F, 0.80F, 0.40F, 1.0F},
-    {0.70F, 0.40F, 0.90F, 1.0F},
-    {0.95F, 0.80F, 0.25F, 1.0F},
-}};
 constexpr std::array<const char*, kCharacterCount> kNameKeys{{"Runner1", "Runner2", "Runner3", "Runner4", "Runner5"}};
 
 engine::Button& textButton(App& app, GameObject& parent, const char* name, glm::vec2 anchor, glm::vec2 at, glm::vec2 size,
@@ -104,13 +97,10 @@ void buildRoster(App& app) {
 
 void buildCharacterPicture(App& app, GameObject& card, int index) {
   const auto k = static_cast<std::size_t>(index);
-  engine::Image& figure = engine::addUiImage(app, card, "Picture", {0.5F, 0.5F}, {0.0F, 40.0F}, {230.0F, 230.0F},
-                                             kCardColours[k], content::disc());
+  // The portrait carries its own colours, so the image is not tinted.
+  engine::Image& figure = engine::addUiImage(app, card, "Picture", {0.5F, 0.5F}, {0.0F, 40.0F}, {256.0F, 256.0F},
+                                             engine::Color{1.0F, 1.0F, 1.0F, 1.0F}, content::characterPortrait(index));
   figure.raycastTarget = false;
-  engine::Label& number = engine::addUiLabel(app, figure.gameObject(), "Number", {0.5F, 0.5F}, {0.0F, 0.0F},
-                                             {200.0F, 200.0F}, std::to_string(index + 1), 110);
-  number.bold = true;
-  number.raycastTarget = false;
   engine::Label& name = phraseLabel(app, card, "Name", {0.5F, 0.0F}, {0.0F, 60.0F}, {340.0F, 60.0F}, kNameKeys[k], 38);
   name.bold = true;
   name.raycastTarget = false;
