@@ -18,17 +18,20 @@ using engine::GameObject;
 
 constexpr float kUnlockSeconds = 0.8F;
 
+// How much the lock's shade darkens the portrait under it: the character for sale stays visible.
+constexpr float kLockDim = 0.55F;
+
 // Idle: the lock stands shut. Unlock: it grows and fades out, and its last frame books the end.
 std::shared_ptr<const engine::AnimatorController> lockController() {
   auto idle = std::make_shared<engine::AnimationClip>();
   idle->name = "Idle";
-  idle->track("", engine::AnimatedProperty::GraphicAlpha, {{0.0F, glm::vec4(1.0F)}});
+  idle->track("", engine::AnimatedProperty::GraphicAlpha, {{0.0F, glm::vec4(kLockDim)}});
   idle->track("", engine::AnimatedProperty::LocalScale, {{0.0F, glm::vec4(1.0F)}});
   auto unlock = std::make_shared<engine::AnimationClip>();
   unlock->name = "Unlock";
   unlock->length = kUnlockSeconds;
   unlock->track("", engine::AnimatedProperty::GraphicAlpha,
-                {{0.0F, glm::vec4(1.0F)}, {kUnlockSeconds, glm::vec4(0.0F)}});
+                {{0.0F, glm::vec4(kLockDim)}, {kUnlockSeconds, glm::vec4(0.0F)}});
   unlock->track("", engine::AnimatedProperty::LocalScale,
                 {{0.0F, glm::vec4(1.0F)}, {kUnlockSeconds, glm::vec4(1.6F, 1.6F, 1.0F, 0.0F)}});
   unlock->event(kUnlockSeconds, "UnlockAnimationEvent", PlayerUnlockScript::kUnlockedText);
@@ -49,9 +52,9 @@ void buildRosterShop(App& app, GameObject& root, GameObject& scriptObject) {
 
   // The lock over the card on show; its image and the buy button's say "for sale" together.
   engine::Image& lock = engine::addUiImage(app, root, PlayerUnlockScript::kLockName, {0.5F, 0.5F}, {0.0F, 40.0F},
-                                           {200.0F, 200.0F}, {0.0F, 0.0F, 0.0F, 0.55F}, content::disc());
+                                           {230.0F, 230.0F}, {0.05F, 0.06F, 0.12F, 0.45F}, content::disc());
   lock.raycastTarget = false;
-  engine::addUiImage(app, lock.gameObject(), "Padlock", {0.5F, 0.5F}, {0.0F, 0.0F}, {110.0F, 110.0F},
+  engine::addUiImage(app, lock.gameObject(), "Padlock", {0.5F, 0.5F}, {0.0F, -60.0F}, {80.0F, 80.0F},
                      {1.0F, 0.85F, 0.25F, 1.0F}, content::padlockIcon())
       .raycastTarget = false;
   lock.gameObject().addComponent<engine::Animator>(lockController());
