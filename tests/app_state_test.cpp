@@ -316,7 +316,7 @@ TEST(AppState, EditorValuesAreKnownOnlyToTheAppThatRegisteredThem) {
   std::string error;
   {
     App app;
-    app.fields().add("Speedy", "speed", &Speedy::speed);
+    app.fields().add("Speedy", "speed", &Speedy::speed, 0.0F, 10.0F);
     ASSERT_TRUE(app.setOverrides({{"Speedy", "speed", "3"}}, error)) << error;
     EXPECT_EQ(app.createObject("s").addComponent<Speedy>().speed, 3.0F);
   }

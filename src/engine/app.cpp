@@ -5,6 +5,7 @@
 
 #include "engine/class_wide.h"
 #include "engine/log.h"
+#include "engine/printable.h"
 
 namespace engine {
 namespace {
@@ -373,9 +374,16 @@ bool App::setOverrides(const std::vector<FieldOverride>& overrides, std::string&
                                              : "unknown class '" + o.className + "' in --set " + o.className + "." + o.field;
       return false;
     }
-    if (!f->accepts(o.value)) {
-      error = "bad value '" + o.value + "' for --set " + o.className + "." + o.field;
-      return false;
+    switch (f->check(o.value)) {
+      case FieldCheck::Ok:
+        break;
+      case FieldCheck::BadValue:
+        error = "bad value '" + printable(o.value, 60) + "' for --set " + o.className + "." + o.field;
+        return false;
+      case FieldCheck::OutOfRange:
+        error = "value '" + printable(o.value, 60) + "' for --set " + o.className + "." + o.field +
+                " is outside its range " + f->range;
+        return false;
     }
     const auto index = static_cast<std::size_t>(f - registry.fields().data());
     overridesByType_[f->type].push_back({index, o.value});

@@ -98,7 +98,7 @@ void RewardedVideoScreen::clickVideo() {
 namespace game::ads {
 
 void registerAdFields(engine::App& app) {
-  app.fields().add("FbAdsIntegration", "videoLoadSeconds", &FbAdsIntegration::videoLoadSeconds);
+  app.fields().add("FbAdsIntegration", "videoLoadSeconds", &FbAdsIntegration::videoLoadSeconds, 0.0F, 3600.0F);
   app.fields().add("RewardedVideoAdScene", "placementId", &RewardedVideoAdScene::placementId);
 }
 

@@ -6,6 +6,7 @@
 #include "game/content/sounds.h"
 #include "game/ads/fb_ads_integration.h"
 #include "game/ads/rewarded_video_screen.h"
+#include "game/menus/store_problem_toast.h"
 #include "game/menus/ui_manager.h"
 #include "game/services/audio_manager.h"
 
@@ -29,7 +30,11 @@ void buildSoundBoard(engine::App& app) {
 
 void ensureAppServices(engine::App& app) {
   if (!AudioManager::instance) buildSoundBoard(app);
-  if (!UIManager::instance) app.createObject("UIManager").addComponent<UIManager>();
+  if (!UIManager::instance) {
+    engine::GameObject& ui = app.createObject("UIManager");
+    ui.addComponent<UIManager>();
+    ui.addComponent<StoreProblemToast>();
+  }
   if (!FbAdsIntegration::instance) ads::buildAdService(app);
 }
 

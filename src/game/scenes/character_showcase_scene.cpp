@@ -66,9 +66,9 @@ void buildShowcase(App& app) {
 
 void registerCharacterShowcase(App& app) {
   auto& fields = app.fields();
-  fields.add("CharacterShowcase", "clip", &CharacterShowcase::clip);
+  fields.add("CharacterShowcase", "clip", &CharacterShowcase::clip, 0, 3);
   fields.add("CharacterShowcase", "front", &CharacterShowcase::front);
-  fields.add("CharacterShowcase", "only", &CharacterShowcase::only);
+  fields.add("CharacterShowcase", "only", &CharacterShowcase::only, -1, 4);
   app.registerScene("Characters", buildShowcase);
 }
 

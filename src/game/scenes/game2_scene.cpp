@@ -188,20 +188,20 @@ void buildGame2(App& app) {
 
 void registerGame2(App& app) {
   auto& fields = app.fields();
-  fields.add("TileManager", "levelChangeCount", &TileManager::levelChangeCount);
-  fields.add("TileManager", "normalspeed", &TileManager::normalspeed);
-  fields.add("JumpScript", "jumpSpeed", &JumpScript::jumpSpeed);
-  fields.add("JumpScript", "moveSpeed", &JumpScript::moveSpeed);
+  fields.add("TileManager", "levelChangeCount", &TileManager::levelChangeCount, 1, 1000);
+  fields.add("TileManager", "normalspeed", &TileManager::normalspeed, 0.0F, 1000.0F);
+  fields.add("JumpScript", "jumpSpeed", &JumpScript::jumpSpeed, 0.0F, 1000.0F);
+  fields.add("JumpScript", "moveSpeed", &JumpScript::moveSpeed, 0.0F, 1000.0F);
   fields.add("JumpScript", "cannotDie", &JumpScript::cannotDie);
-  fields.add("JumpScript", "moveBuffer", &JumpScript::moveBuffer);
-  fields.add("SwipeManager", "minSwipeLength", &SwipeManager::minSwipeLength);
+  fields.add("JumpScript", "moveBuffer", &JumpScript::moveBuffer, 0.0F, 10.0F);
+  fields.add("SwipeManager", "minSwipeLength", &SwipeManager::minSwipeLength, 0.0F, 100.0F);
   fields.add("SwipeManager", "useEightDirections", &SwipeManager::useEightDirections);
   fields.add("SwipeManager", "triggerSwipeAtMinLength", &SwipeManager::triggerSwipeAtMinLength);
-  fields.add("CubeMovement", "speed", &CubeMovement::speed);
-  fields.add("cubeBlastScript", "force", &cubeBlastScript::force);
-  fields.add("cubeBlastScript", "radius", &cubeBlastScript::radius);
-  fields.add("cubeBlastScript", "upwardsModifier", &cubeBlastScript::upwardsModifier);
-  fields.add("SphereRotation", "turnSpeed", &SphereRotation::turnSpeed);
+  fields.add("CubeMovement", "speed", &CubeMovement::speed, 0.0F, 1000.0F);
+  fields.add("cubeBlastScript", "force", &cubeBlastScript::force, 0.0F, 100000.0F);
+  fields.add("cubeBlastScript", "radius", &cubeBlastScript::radius, 0.0F, 1000.0F);
+  fields.add("cubeBlastScript", "upwardsModifier", &cubeBlastScript::upwardsModifier, -1000.0F, 1000.0F);
+  fields.add("SphereRotation", "turnSpeed", &SphereRotation::turnSpeed, -3600.0F, 3600.0F);
   app.registerScene("Game2", buildGame2);
 }
 

@@ -193,7 +193,7 @@ void buildMainMenu(App& app, const std::string& version) {
 }  // namespace
 
 void registerMainMenu(App& app, std::string version) {
-  app.fields().add("MenuItemsScript", "turnSpeed", &MenuItemsScript::turnSpeed);
+  app.fields().add("MenuItemsScript", "turnSpeed", &MenuItemsScript::turnSpeed, -3600.0F, 3600.0F);
   app.registerScene(kMainMenuScene, [version = std::move(version)](App& a) { buildMainMenu(a, version); });
 }
 

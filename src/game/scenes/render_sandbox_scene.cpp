@@ -407,8 +407,8 @@ void buildRenderSandbox(App& app) {
 
 void registerRenderSandbox(App& app) {
   auto& fields = app.fields();
-  fields.add("SandboxTrack", "tiles", &SandboxTrack::tiles);
-  fields.add("SandboxTrack", "speed", &SandboxTrack::speed);
+  fields.add("SandboxTrack", "tiles", &SandboxTrack::tiles, 1, 1000);
+  fields.add("SandboxTrack", "speed", &SandboxTrack::speed, 0.0F, 1000.0F);
   app.registerScene("RenderSandbox", buildRenderSandbox);
 }
 

@@ -107,7 +107,7 @@ void buildCharacterPicture(App& app, GameObject& card, int index) {
 }
 
 void registerRoster(App& app) {
-  app.fields().add("CharacterSelection", "speed", &CharacterSelection::speed);
+  app.fields().add("CharacterSelection", "speed", &CharacterSelection::speed, 0.01F, 1000.0F);
   app.registerScene(kRosterScene, buildRoster);
 }
 

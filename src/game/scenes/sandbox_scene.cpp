@@ -74,8 +74,8 @@ void buildSandbox(App& app) {
 
 void registerSandbox(App& app) {
   auto& fields = app.fields();
-  fields.add("SandboxMover", "speed", &SandboxMover::speed);
-  fields.add("SandboxSpawner", "interval", &SandboxSpawner::interval);
+  fields.add("SandboxMover", "speed", &SandboxMover::speed, 0.0F, 1000.0F);
+  fields.add("SandboxSpawner", "interval", &SandboxSpawner::interval, 0.01F, 3600.0F);
   app.registerScene("Sandbox", buildSandbox);
 }
 
