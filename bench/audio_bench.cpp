@@ -37,7 +37,8 @@ BENCHMARK(BM_MakeIngameMusic)->Unit(benchmark::kMillisecond)->Iterations(5);
 double cpuSeconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 std::unique_ptr<engine::SdlAudioBackend> openDummy(int bufferFrames, benchmark::State& state) {
@@ -76,7 +77,13 @@ void BM_MixerCpuDuringARun(benchmark::State& state) {
     state.counters["buffer_frames"] = b->bufferFrames();
   }
 }
-BENCHMARK(BM_MixerCpuDuringARun)->Arg(256)->Arg(512)->Arg(1024)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixerCpuDuringARun)
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // From the call to the first mixed buffer that holds the sound, at random moments against
 // the device's rhythm. What follows the mix (the device's queue) is one or two buffers more.
@@ -89,7 +96,8 @@ struct LatencyProbe {
     for (int i = 0; i < 2 * frames; ++i) {
       if (samples[i] != 0) {
         const auto now = Clock::now().time_since_epoch();
-        p->heardAtNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count(), std::memory_order_release);
+        p->heardAtNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count(),
+                           std::memory_order_release);
         p->armed.store(false, std::memory_order_release);
         return;
       }
@@ -131,6 +139,12 @@ void BM_CallToMixLatency(benchmark::State& state) {
     b->setMixTap(nullptr, nullptr);
   }
 }
-BENCHMARK(BM_CallToMixLatency)->Arg(256)->Arg(512)->Arg(1024)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CallToMixLatency)
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,7 +11,6 @@
 //
 // LANESHIFT_BENCH_PICTURE=FILE.png keeps the last frame of the first run for a person to see.
 #include <benchmark/benchmark.h>
-
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -84,7 +83,8 @@ void sandboxFrame(benchmark::State& state) {
     window->pollEvents(*app);
     app->runFrame(1.0 / 60.0);
     std::vector<std::uint8_t> rgba;
-    if (window->readPixels(rgba)) engine::writePng(picture, window->drawableSize().x, window->drawableSize().y, rgba, error);
+    if (window->readPixels(rgba))
+      engine::writePng(picture, window->drawableSize().x, window->drawableSize().y, rgba, error);
     window->endFrame(*app);
   }
   const double n = static_cast<double>(frames.size());

@@ -41,7 +41,8 @@ void runFrames(benchmark::State& state, bool bot) {
   for (auto _ : state) runner.step();
   const long long made = bench::allocations() - before;
   bench::traceAllocations(false);
-  state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
+  state.counters["allocs/frame"] =
+      benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   runner.finish();
   std::error_code ec;

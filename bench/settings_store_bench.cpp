@@ -38,9 +38,9 @@ class ScratchStore {
 };
 
 // The game's keys, so the table has the size it has in play.
-const char* const kKeys[] = {"Orvik_TotalCoins", "Orvik_HighScore", "Orvik_Counter",
-                             "RightArrowTut",    "LeftArrowTut",    "DownArrowTut",
-                             "NO",               "Orvik_soundMuted"};
+const char* const kKeys[] = {
+    "Orvik_TotalCoins", "Orvik_HighScore", "Orvik_Counter", "RightArrowTut", "LeftArrowTut", "DownArrowTut", "NO",
+    "Orvik_soundMuted"};
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 
 double percentile(std::vector<double>& v, double p) {

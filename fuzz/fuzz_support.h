@@ -14,7 +14,8 @@ inline void require(bool ok, const char* what, std::string_view detail = {}) {
 }
 
 inline void requireOneLine(std::string_view message, std::size_t maxBytes) {
-  for (const char c : message) require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "a control character in a message", message);
+  for (const char c : message)
+    require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "a control character in a message", message);
   require(message.size() <= maxBytes, "an overlong message", message.substr(0, 200));
 }
 

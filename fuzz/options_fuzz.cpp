@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(rec.key.find('=') == std::string::npos, "a record key holding '='", rec.key);
     fuzz::require(engine::isValidUtf8(rec.textValue), "a record text that is not UTF-8", rec.textValue);
   }
-  for (const app::ScreenshotOption& s : o.screenshots) fuzz::require(s.frame >= 1 && !s.path.empty(), "a bad --screenshot accepted");
+  for (const app::ScreenshotOption& s : o.screenshots)
+    fuzz::require(s.frame >= 1 && !s.path.empty(), "a bad --screenshot accepted");
   return 0;
 }

@@ -4,10 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <glm/gtc/quaternion.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/anim/armature.h"
 #include "engine/app.h"
@@ -55,7 +54,7 @@ std::shared_ptr<const engine::anim::SkeletonData> goodSkeleton() {
 
 struct BadFile {
   const char* name;
-  bool skeleton;         // the text is a skeleton file (else a clip file, read against kSkeleton)
+  bool skeleton;  // the text is a skeleton file (else a clip file, read against kSkeleton)
   const char* text;
   const char* expected;  // a piece of the message
 };
@@ -86,15 +85,16 @@ TEST_P(RefusedFile, IsOneLogLineNamingTheFileAndTheProblem) {
 const BadFile kBadFiles[] = {
     {"SkeletonNotJson", true, R"({"bones": [)", "not valid JSON"},
     {"ClipsNotJson", false, R"({"clips": {"A": })", "not valid JSON"},
-    {"NumberTooLargeForJson", false, R"({"clips": {"A": {"tracks": {"arm": {"position": [[0, [1e400, 0, 0]]]}}}}})", "not valid JSON"},
+    {"NumberTooLargeForJson", false, R"({"clips": {"A": {"tracks": {"arm": {"position": [[0, [1e400, 0, 0]]]}}}}})",
+     "not valid JSON"},
     {"NoBones", true, R"({"bones": []})", "at least one bone"},
     {"ParentNotEarlier", true, R"({"bones": [{"name": "a", "parent": "b"}, {"name": "b"}]})", "not an earlier bone"},
     {"BoneTwice", true, R"({"bones": [{"name": "a"}, {"name": "a"}]})", "appears twice"},
     {"BoneNumberIsText", true, R"({"bones": [{"name": "a", "position": [0, "up", 0]}]})", "is not a number"},
     {"BoneNumberOutOfFloat", true, R"({"bones": [{"name": "a", "position": [0, 1e39, 0]}]})", "out of range"},
     {"ZeroQuaternion", true, R"({"bones": [{"name": "a", "rotation": [0, 0, 0, 0]}]})", "length 0"},
-    {"PartOnUnknownBone", true, R"({"bones": [{"name": "a"}], "parts": [{"bone": "b", "shape": "box", "size": [1, 1, 1]}]})",
-     "does not have"},
+    {"PartOnUnknownBone", true,
+     R"({"bones": [{"name": "a"}], "parts": [{"bone": "b", "shape": "box", "size": [1, 1, 1]}]})", "does not have"},
     {"PartColourUndefined", true,
      R"({"bones": [{"name": "a"}], "parts": [{"bone": "a", "shape": "box", "size": [1, 1, 1], "colour": "blue"}]})",
      "does not define"},
@@ -105,15 +105,19 @@ const BadFile kBadFiles[] = {
     {"KeysOutOfOrder", false,
      R"({"clips": {"A": {"tracks": {"arm": {"rotation": [[0, [0, 0, 0]], [0.5, [1, 0, 0]], [0.25, [2, 0, 0]]]}}}}})",
      "key 3 at 0.25 s does not come after key 2 at 0.5 s"},
-    {"KeysAtTheSameTime", false, R"({"clips": {"A": {"tracks": {"arm": {"position": [[0.5, [0, 0, 0]], [0.5, [1, 0, 0]]]}}}}})",
+    {"KeysAtTheSameTime", false,
+     R"({"clips": {"A": {"tracks": {"arm": {"position": [[0.5, [0, 0, 0]], [0.5, [1, 0, 0]]]}}}}})",
      "does not come after"},
-    {"NegativeTime", false, R"({"clips": {"A": {"tracks": {"arm": {"position": [[-1, [0, 0, 0]]]}}}}})", "negative time"},
-    {"KeyPastDuration", false, R"({"clips": {"A": {"duration": 0.5, "tracks": {"arm": {"position": [[1, [0, 0, 0]]]}}}}})",
-     "past its duration"},
+    {"NegativeTime", false, R"({"clips": {"A": {"tracks": {"arm": {"position": [[-1, [0, 0, 0]]]}}}}})",
+     "negative time"},
+    {"KeyPastDuration", false,
+     R"({"clips": {"A": {"duration": 0.5, "tracks": {"arm": {"position": [[1, [0, 0, 0]]]}}}}})", "past its duration"},
     {"ClipWithoutTracks", false, R"({"clips": {"A": {"duration": 1, "tracks": {}}}})", "empty"},
     {"ChannelWithoutKeys", false, R"({"clips": {"A": {"tracks": {"arm": {"rotation": []}}}}})", "has no keys"},
-    {"ClipLastingNoTime", false, R"({"clips": {"A": {"tracks": {"arm": {"position": [[0, [0, 0, 0]]]}}}}})", "lasts no time"},
-    {"KeyNotAPair", false, R"({"clips": {"A": {"tracks": {"arm": {"position": [[0, 0, 0, 0]]}}}}})", "must be [time, value]"},
+    {"ClipLastingNoTime", false, R"({"clips": {"A": {"tracks": {"arm": {"position": [[0, [0, 0, 0]]]}}}}})",
+     "lasts no time"},
+    {"KeyNotAPair", false, R"({"clips": {"A": {"tracks": {"arm": {"position": [[0, 0, 0, 0]]}}}}})",
+     "must be [time, value]"},
     {"RotationOfTwoNumbers", false, R"({"clips": {"A": {"tracks": {"arm": {"rotation": [[1, [0, 0]]]}}}}})",
      "Euler degrees [x, y, z] or a quaternion"},
     {"NoClips", false, R"({"clips": {}})", "at least one"},

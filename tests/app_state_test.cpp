@@ -145,7 +145,8 @@ class FieldScanner {
           const std::string name = identifier();
           skipSpaces();
           // A template parameter (`class T>`, `class T,`) names no class.
-          if (pos_ < text_.size() && text_[pos_] != '>' && text_[pos_] != ',' && text_[pos_] != '=') pendingClass = name;
+          if (pos_ < text_.size() && text_[pos_] != '>' && text_[pos_] != ',' && text_[pos_] != '=')
+            pendingClass = name;
         } else if (word == "static" && !classes.empty() && classes.back().second == depth) {
           declaration(classes.back().first, out);
         }
@@ -228,7 +229,8 @@ class FieldScanner {
       std::size_t end = head.find_last_not_of(" \t\n");
       if (end == std::string::npos) continue;
       std::size_t start = end;
-      while (start > 0 && (std::isalnum(static_cast<unsigned char>(head[start - 1])) || head[start - 1] == '_')) --start;
+      while (start > 0 && (std::isalnum(static_cast<unsigned char>(head[start - 1])) || head[start - 1] == '_'))
+        --start;
       out.push_back(cls + "." + head.substr(start, end + 1 - start));
     }
   }

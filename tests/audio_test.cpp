@@ -107,10 +107,10 @@ TEST_F(NullAudioTest, RecordsEachOperationWithItsFrameClipAndValue) {
     float value;
   };
   const Expected expected[] = {
-      {AudioOp::Play, 3, "music", 0.8F},        {AudioOp::Mute, 5, "music", 0.0F},
-      {AudioOp::PlayOneShot, 5, "coin", 0.4F},  {AudioOp::Unmute, 6, "music", 0.0F},
-      {AudioOp::Unmute, 6, "coin", 0.0F},       {AudioOp::ListenerVolume, 6, "", 0.0F},
-      {AudioOp::Volume, 26, "music", 0.25F},    {AudioOp::Stop, 26, "music", 0.0F},
+      {AudioOp::Play, 3, "music", 0.8F},       {AudioOp::Mute, 5, "music", 0.0F},
+      {AudioOp::PlayOneShot, 5, "coin", 0.4F}, {AudioOp::Unmute, 6, "music", 0.0F},
+      {AudioOp::Unmute, 6, "coin", 0.0F},      {AudioOp::ListenerVolume, 6, "", 0.0F},
+      {AudioOp::Volume, 26, "music", 0.25F},   {AudioOp::Stop, 26, "music", 0.0F},
       {AudioOp::ListenerVolume, 26, "", 1.0F},
   };
   const std::vector<AudioEvent>& events = backend->events();
@@ -270,7 +270,7 @@ TEST(AudioClipTest, RejectsBadShapesAndWritesAWav) {
   ASSERT_EQ(wav.size(), 44U + 12U);
   EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
   EXPECT_EQ(std::string(wav.begin() + 36, wav.begin() + 40), "data");
-  EXPECT_EQ(wav[22], 2);                       // channels
+  EXPECT_EQ(wav[22], 2);  // channels
   EXPECT_EQ(wav[24] | (wav[25] << 8), 44100 & 0xFFFF);
   EXPECT_EQ(wav[46] | (wav[47] << 8), 32767);  // second sample, little-endian
 }
@@ -480,14 +480,16 @@ AudioClip toneEffect(double seconds, double hz, double amplitude) {
   const auto frames = static_cast<std::size_t>(seconds * kRate);
   std::vector<std::int16_t> s(frames);
   for (std::size_t i = 0; i < frames; ++i) {
-    s[i] = static_cast<std::int16_t>(std::lround(amplitude * std::cos(2.0 * M_PI * hz * static_cast<double>(i) / kRate)));
+    s[i] =
+        static_cast<std::int16_t>(std::lround(amplitude * std::cos(2.0 * M_PI * hz * static_cast<double>(i) / kRate)));
   }
   return AudioClip("tone", 1, std::move(s));
 }
 
 // Normalised correlation of out[from, to) with the looping clip placed so that clip frame 0
 // is at output frame `start`.
-double correlation(const std::vector<std::int16_t>& out, std::int64_t from, std::int64_t to, const AudioClip& clip, std::int64_t start) {
+double correlation(const std::vector<std::int16_t>& out, std::int64_t from, std::int64_t to, const AudioClip& clip,
+                   std::int64_t start) {
   const auto clipFrames = static_cast<std::int64_t>(clip.frames());
   const std::span<const std::int16_t> c = clip.samples();
   double xy = 0.0;

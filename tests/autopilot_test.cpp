@@ -8,7 +8,6 @@
 #include "app/autopilot.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -111,19 +110,19 @@ INSTANTIATE_TEST_SUITE_P(
     Autopilot, Plans,
     ::testing::Values(
         Situation{"OpenTrack", 1, [](AutopilotView&) {}, {kNone}},
-        Situation{"CubesInTheOtherLanesOnly", 1,
+        Situation{"CubesInTheOtherLanesOnly",
+                  1,
                   [](AutopilotView& v) {
                     v.obstacles.push_back(cube(0, 20.0F));
                     v.obstacles.push_back(cube(2, 30.0F));
                   },
                   {kNone}},
-        Situation{"CubeAheadInItsLane", 1,
-                  [](AutopilotView& v) { v.obstacles.push_back(cube(1, 30.0F)); },
-                  {kLeft, kRight}},
-        Situation{"CubeAheadInTheLeftLane", 0,
-                  [](AutopilotView& v) { v.obstacles.push_back(cube(0, 30.0F)); },
-                  {kRight}},
-        Situation{"CubeAheadAndTheNextLaneBlockedLonger", 1,
+        Situation{
+            "CubeAheadInItsLane", 1, [](AutopilotView& v) { v.obstacles.push_back(cube(1, 30.0F)); }, {kLeft, kRight}},
+        Situation{
+            "CubeAheadInTheLeftLane", 0, [](AutopilotView& v) { v.obstacles.push_back(cube(0, 30.0F)); }, {kRight}},
+        Situation{"CubeAheadAndTheNextLaneBlockedLonger",
+                  1,
                   [](AutopilotView& v) {
                     v.obstacles.push_back(cube(1, 30.0F));
                     AutopilotView::Obstacle wall = cube(0, 40.0F);  // the left lane closed for 40 units
@@ -131,12 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
                     v.obstacles.push_back(wall);
                   },
                   {kRight}},
-        Situation{"GapAcrossAllLanes", 1,
+        Situation{"GapAcrossAllLanes",
+                  1,
                   [](AutopilotView& v) {
                     v.floors = {floorBox(-30.0F, 30.0F), floorBox(42.0F, 400.0F)};
                   },
                   {kJump}},
-        Situation{"HurdleAcrossAllLanes", 2,
+        Situation{"HurdleAcrossAllLanes",
+                  2,
                   [](AutopilotView& v) {
                     AutopilotView::Obstacle hurdle;
                     hurdle.centre = {0.0F, 0.55F, 30.0F};
@@ -144,11 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
                     v.obstacles.push_back(hurdle);
                   },
                   {kJump}},
-        Situation{"RaisedDeckAcrossAllLanes", 1,
+        Situation{"RaisedDeckAcrossAllLanes",
+                  1,
                   [](AutopilotView& v) { v.floors.push_back(floorBox(30.0F, 60.0F, -3.0F, 3.0F, 0.8F)); },
                   {kJump}},
         // A plain cube in the centre that starts sliding when it is 40 ahead (in 0.2 s here).
-        Situation{"CubeSlidingIntoItsLane", 0,
+        Situation{"CubeSlidingIntoItsLane",
+                  0,
                   [](AutopilotView& v) {
                     AutopilotView::Obstacle c = cube(1, 45.0F);
                     c.slides = true;
@@ -158,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                     v.obstacles.push_back(c);
                   },
                   {kRight, kJump}},
-        Situation{"CubeSlidingOutOfItsLane", 1,
+        Situation{"CubeSlidingOutOfItsLane",
+                  1,
                   [](AutopilotView& v) {
                     AutopilotView::Obstacle c = cube(1, 45.0F);
                     c.slides = true;
@@ -169,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {kNone}},
         // A falling cube parked at height 8, let go 40 ahead: it lands about 9 in front.
-        Situation{"CubeDroppingIntoItsLane", 1,
+        Situation{"CubeDroppingIntoItsLane",
+                  1,
                   [](AutopilotView& v) {
                     AutopilotView::Obstacle c = cube(1, 45.0F);
                     c.centre.y = 8.27F;
@@ -179,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                     v.obstacles.push_back(c);
                   },
                   {kLeft, kRight, kJump}},
-        Situation{"CubeDroppingIntoAnotherLane", 1,
+        Situation{"CubeDroppingIntoAnotherLane",
+                  1,
                   [](AutopilotView& v) {
                     AutopilotView::Obstacle c = cube(0, 45.0F);
                     c.centre.y = 8.27F;
@@ -190,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {kNone}},
         // Walls in all three lanes, too long to jump: only the boost gets through.
-        Situation{"NothingWorksButTheMeterIsFull", 1,
+        Situation{"NothingWorksButTheMeterIsFull",
+                  1,
                   [](AutopilotView& v) {
                     AutopilotView::Obstacle wall;
                     wall.centre = {0.0F, 0.55F, 30.0F};
@@ -304,11 +311,16 @@ TEST(AutopilotInTheGame, LivesClearlyLongerThanNobodySteeringOnTheSameSeeds) {
 
 const char* actionOf(AutopilotMove m) {
   switch (m) {
-    case AutopilotMove::Jump: return "Jump";
-    case AutopilotMove::HopLeft: return "LeftJump";
-    case AutopilotMove::HopRight: return "RightJump";
-    case AutopilotMove::Boost: return "SwipeDown";
-    case AutopilotMove::None: break;
+    case AutopilotMove::Jump:
+      return "Jump";
+    case AutopilotMove::HopLeft:
+      return "LeftJump";
+    case AutopilotMove::HopRight:
+      return "RightJump";
+    case AutopilotMove::Boost:
+      return "SwipeDown";
+    case AutopilotMove::None:
+      break;
   }
   return "?";
 }

@@ -1,11 +1,12 @@
 // The roster's character portraits: painted once, filled with the character rather than left
 // blank or solid, soft-edged, and each unlike the others.
+#include "game/content/character_portraits.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
 
-#include "game/content/character_portraits.h"
 #include "game/content/characters.h"
 
 namespace {

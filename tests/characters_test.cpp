@@ -1,7 +1,8 @@
 // The five characters: their shipped files, the run scene dressing the chosen one, the clips
 // ChangePlayerScript plays through a wing flight, and what a broken character file leaves.
-#include <gtest/gtest.h>
+#include "game/content/characters.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cmath>
@@ -17,7 +18,6 @@
 #include "engine/physics/collider.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
-#include "game/content/characters.h"
 #include "game/menus/character_selection.h"
 #include "game/player/jump_script.h"
 #include "game/player/presentation.h"
@@ -60,7 +60,8 @@ TEST_P(ShippedCharacter, LoadsCleanlyWithItsFourClipsThatMoveAndLoopSeamlessly) 
   const fs::path& data = platform::dataDir();
   ASSERT_FALSE(data.empty());
   LogLines log;
-  const game::content::CharacterData c = game::content::loadCharacter(data / "characters" / game::content::characterInfo(i).folder);
+  const game::content::CharacterData c =
+      game::content::loadCharacter(data / "characters" / game::content::characterInfo(i).folder);
   EXPECT_TRUE(log.lines.empty()) << log.lines.front();
   ASSERT_TRUE(c.skeleton && c.clips);
   EXPECT_GE(c.skeleton->parts.size(), 10U) << "a figure, not a blob of three boxes";
@@ -89,7 +90,8 @@ TEST_P(ShippedCharacter, LoadsCleanlyWithItsFourClipsThatMoveAndLoopSeamlessly) 
     if (k == 0 || k == 2) {  // the loops: the last pose is the first, or the loop jerks
       clip->sample(clip->duration, bones, pose.data());
       for (std::size_t b = 0; b < bones.size(); ++b) {
-        const float apart = std::min(glm::length(start[b].rotation - pose[b].rotation), glm::length(start[b].rotation + pose[b].rotation));
+        const float apart = std::min(glm::length(start[b].rotation - pose[b].rotation),
+                                     glm::length(start[b].rotation + pose[b].rotation));
         EXPECT_LT(apart, 1e-5F) << name << " " << bones[b].name;
         EXPECT_LT(glm::length(start[b].position - pose[b].position), 1e-5F) << name << " " << bones[b].name;
         EXPECT_LT(glm::length(start[b].scale - pose[b].scale), 1e-5F) << name << " " << bones[b].name;
@@ -154,7 +156,8 @@ TEST(RunCharacters, EachCharacterRunsInItsOwnLookOnTheSameBody) {
     fresh.frames(3);
     const auto starts = fresh.lines("\"ev\":\"anim\"");
     ASSERT_EQ(starts.size(), 1U);
-    EXPECT_NE(starts[0].find("\"name\":\"" + clipName(game::content::kIdleClip, i) + "\",\"repeat\":-1"), std::string::npos)
+    EXPECT_NE(starts[0].find("\"name\":\"" + clipName(game::content::kIdleClip, i) + "\",\"repeat\":-1"),
+              std::string::npos)
         << starts[0];
     GameObject* player = fresh.app().find("Player");
     ASSERT_TRUE(player);
@@ -243,7 +246,8 @@ TEST(CharacterFiles, ABrokenSkeletonLeavesAStandInAndBrokenClipsTheBindPose) {
   fs::create_directories(dir);
   const fs::path shipped = platform::dataDir() / "characters" / "fox";
   {
-    std::ofstream(dir / "skeleton.json") << R"({"bones": [{"name": "root"}], "parts": [{"bone": "root", "shape": "torus", "size": [1, 1, 1]}]})";
+    std::ofstream(dir / "skeleton.json")
+        << R"({"bones": [{"name": "root"}], "parts": [{"bone": "root", "shape": "torus", "size": [1, 1, 1]}]})";
     LogLines log;
     const auto c = game::content::loadCharacter(dir);
     EXPECT_FALSE(c.skeleton);
@@ -259,7 +263,8 @@ TEST(CharacterFiles, ABrokenSkeletonLeavesAStandInAndBrokenClipsTheBindPose) {
   }
   {
     fs::copy_file(shipped / "skeleton.json", dir / "skeleton.json", fs::copy_options::overwrite_existing);
-    std::ofstream(dir / "clips.json") << R"({"clips": {"Player_001": {"tracks": {"tail": {"rotation": [[0, [0, 0, 0]]]}}}}})";
+    std::ofstream(dir / "clips.json")
+        << R"({"clips": {"Player_001": {"tracks": {"tail": {"rotation": [[0, [0, 0, 0]]]}}}}})";
     LogLines log;
     const auto c = game::content::loadCharacter(dir);
     ASSERT_TRUE(c.skeleton);

@@ -1,5 +1,7 @@
 // Colours as hexadecimal text and the coin's two kinds: reading and writing agree byte for byte,
 // malformed digits read as 0, and a coin's kind is decided on its colour alone.
+#include "game/services/colour_hex.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 
 #include "game/player/jump_script.h"
 #include "game/scenes/tile_kit.h"
-#include "game/services/colour_hex.h"
 #include "game/track/tile_anatomy.h"
 
 namespace {
@@ -32,8 +33,7 @@ TEST(ColourHex, ReadsLeadingSpaceAndTakesBadOrMissingPairsAsZero) {
     Rgb rgb;
   };
   for (const Case& c : {Case{"1988b5ff", {0x19, 0x88, 0xB5}}, Case{"\t 927B02", {0x92, 0x7B, 0x02}},
-                        Case{"19G8B5FF", {0x19, 0x00, 0xB5}}, Case{"1988", {0x19, 0x88, 0x00}},
-                        Case{"", {0, 0, 0}}}) {
+                        Case{"19G8B5FF", {0x19, 0x00, 0xB5}}, Case{"1988", {0x19, 0x88, 0x00}}, Case{"", {0, 0, 0}}}) {
     EXPECT_EQ(game::rgbFromHex(c.hex), c.rgb) << '"' << c.hex << '"';
   }
   EXPECT_EQ(game::hexDigits({0x19, 0x88, 0xB5}), "1988B5");

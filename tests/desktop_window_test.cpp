@@ -2,7 +2,6 @@
 // the records (damaged ones count as none), and losing the focus during a race opens the pause
 // popup, which the keyboard can then leave.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -71,9 +70,9 @@ class HeadlessRun : public ::testing::Test {
   }
   int run(const std::string& script, const std::string& args) {
     std::ofstream(dir / "s.txt") << script;
-    const std::string cmd = std::string(LANESHIFT_BINARY) + " --headless --seed 7 " + args + " --script " + (dir / "s.txt").string() +
-                            " --trace " + (dir / "t.jsonl").string() + " --trace-every 100000 --data-dir " + (dir / "data").string() +
-                            " >/dev/null 2>&1";
+    const std::string cmd = std::string(LANESHIFT_BINARY) + " --headless --seed 7 " + args + " --script " +
+                            (dir / "s.txt").string() + " --trace " + (dir / "t.jsonl").string() +
+                            " --trace-every 100000 --data-dir " + (dir / "data").string() + " >/dev/null 2>&1";
     const int raw = std::system(cmd.c_str());
     std::ifstream in(dir / "t.jsonl");
     std::stringstream ss;
@@ -101,9 +100,9 @@ TEST_F(HeadlessRun, LosingTheFocusPausesTheRaceAndTheKeyboardResumesIt) {
   const std::string resumed = R"("ev":"popup","name":"pause","open":false)";
   ASSERT_EQ(run("100 focus lost\n"
                 "110 focus gained\n"
-                "130 key down\n"    // shows the focus on RESUME
-                "140 key enter\n"   // presses it
-                "200 key down\n"    // the race again: the runner's, not the focus's
+                "130 key down\n"   // shows the focus on RESUME
+                "140 key enter\n"  // presses it
+                "200 key down\n"   // the race again: the runner's, not the focus's
                 "210 key enter\n",
                 "--scene Game2 --frames 300"),
             0);
@@ -120,7 +119,8 @@ TEST_F(HeadlessRun, AFocusChangeDuringAPauseOrAfterTheRaceOpensNothingMore) {
             0);
   std::istringstream in(trace);
   int opened = 0;
-  for (std::string line; std::getline(in, line);) opened += line.find(R"("name":"pause","open":true)") != std::string::npos ? 1 : 0;
+  for (std::string line; std::getline(in, line);)
+    opened += line.find(R"("name":"pause","open":true)") != std::string::npos ? 1 : 0;
   EXPECT_EQ(opened, 1);
   EXPECT_NE(run("10 focus sideways\n", "--scene Game2 --frames 20"), 0) << "a bad focus line is refused";
 }

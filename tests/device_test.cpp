@@ -1,6 +1,8 @@
 // The desktop's device services headless: percent-encoding that hostile text cannot escape, the
 // share mail, the pages of rate and more games, and the clipboard with its confirming toast,
 // all recorded in the trace instead of touching the desktop.
+#include "platform/device.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include "engine/log.h"
 #include "engine/ui/toast.h"
 #include "game/menus/share_and_rate.h"
-#include "platform/device.h"
 
 namespace device_test {
 namespace {
@@ -45,7 +46,8 @@ TEST(PercentEncoding, EveryByteOutsideTheUnreservedSetIsEscaped) {
 
 TEST(PercentEncoding, HostileSubjectAndBodyStayInsideTheirFields) {
   const std::string url = platform::mailtoUrl("", "Hi&body=pwned?x#y", "line one\nbcc=me@evil & \"more\" é");
-  EXPECT_EQ(url, "mailto:?subject=Hi%26body%3Dpwned%3Fx%23y&body=line%20one%0Abcc%3Dme%40evil%20%26%20%22more%22%20%C3%A9");
+  EXPECT_EQ(url,
+            "mailto:?subject=Hi%26body%3Dpwned%3Fx%23y&body=line%20one%0Abcc%3Dme%40evil%20%26%20%22more%22%20%C3%A9");
   // Exactly two fields, in order, whatever the text held.
   EXPECT_EQ(std::count(url.begin(), url.end(), '&'), 1);
   EXPECT_EQ(std::count(url.begin(), url.end(), '?'), 1);
@@ -77,8 +79,7 @@ TEST_F(HeadlessDevice, ShareRateAndMoreGamesRecordTheirAddressesWithoutOpeningAn
   share.OnAndroidTextSharingClick();
   EXPECT_EQ(trace().find("\"ev\":\"url\""), std::string::npos) << "the mail waits for the end of the frame";
   app.runFrame(kFrame);
-  const std::string mail =
-      platform::mailtoUrl(ShareAndRate::shareAddress(), share.subject(), share.body());
+  const std::string mail = platform::mailtoUrl(ShareAndRate::shareAddress(), share.subject(), share.body());
   EXPECT_NE(trace().find("\"ev\":\"url\",\"url\":\"" + mail + "\""), std::string::npos) << trace();
   EXPECT_NE(share.body().find(ShareAndRate::storeUrl()), std::string::npos) << "the invitation carries the game's page";
   EXPECT_FALSE(share.subject().empty());
@@ -98,8 +99,10 @@ TEST_F(HeadlessDevice, ACopyConfirmsWithAToastOfItsOwnTextEvenWhenEmpty) {
   EXPECT_TRUE(platform::copyToClipboard("Laneshift 1.0 (build 7)", app));
   EXPECT_TRUE(platform::copyToClipboard("", app));
   for (int i = 0; i < 60 * 5; ++i) app.runFrame(kFrame);
-  EXPECT_NE(trace().find(R"j("ev":"toast","text":"Copied to clipboard: Laneshift 1.0 (build 7)")j"), std::string::npos) << trace();
-  EXPECT_NE(trace().find(R"("ev":"toast","text":"Copied to clipboard: ")"), std::string::npos) << "nothing after the colon";
+  EXPECT_NE(trace().find(R"j("ev":"toast","text":"Copied to clipboard: Laneshift 1.0 (build 7)")j"), std::string::npos)
+      << trace();
+  EXPECT_NE(trace().find(R"("ev":"toast","text":"Copied to clipboard: ")"), std::string::npos)
+      << "nothing after the colon";
   EXPECT_NE(logs.find("clipboard (headless"), std::string::npos) << "headless, the copy is recorded, not made";
 }
 

@@ -51,7 +51,8 @@ TEST_F(EffectPool, FinishedBurstsAreShownAgainAndCoinsTakenTogetherGetOneEach) {
   std::vector<engine::Handle> seen;
   auto note = [&] {
     for (engine::ParticleSystem* b : bursts()) {
-      if (std::find(seen.begin(), seen.end(), b->gameObject().handle()) == seen.end()) seen.push_back(b->gameObject().handle());
+      if (std::find(seen.begin(), seen.end(), b->gameObject().handle()) == seen.end())
+        seen.push_back(b->gameObject().handle());
     }
   };
   for (int coin = 0; coin < 20; ++coin) {

@@ -99,8 +99,8 @@ TEST_F(Lifecycle, InactiveObjectsAreCreatedOnlyWhenFirstSwitchedOn) {
   holder->setActive(false);
   holder->setActive(true);
   app.runFrame(1.0 / 60);
-  EXPECT_EQ(log, (std::vector<std::string>{"s:create", "s:enable", "s:disable", "s:enable", "s:start", "s:step", "s:frame",
-                                           "s:after"}))
+  EXPECT_EQ(log, (std::vector<std::string>{"s:create", "s:enable", "s:disable", "s:enable", "s:start", "s:step",
+                                           "s:frame", "s:after"}))
       << "two frames of 1/60 s make the first 0.02 s step";
 }
 
@@ -152,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Rates, PhysicsSteps,
                          ::testing::Values(StepCase{30, 30, 50}, StepCase{60, 60, 50}, StepCase{144, 144, 50},
                                            StepCase{60, 600, 500}),
                          [](const auto& tc) {
-                           return std::to_string(static_cast<int>(tc.param.fps)) + "fps_" + std::to_string(tc.param.frames);
+                           return std::to_string(static_cast<int>(tc.param.fps)) + "fps_" +
+                                  std::to_string(tc.param.frames);
                          });
 
 TEST_F(Lifecycle, NoStepsWhileTimeScaleIsZeroButFramesGoOn) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -97,8 +95,8 @@ TEST(FieldRange, ARefusedSetLeavesNoOverrideBehind) {
   // One bad value among good ones refuses the lot before any reaches a component.
   test::GameApp game;
   std::string error;
-  EXPECT_FALSE(game.app().setOverrides({{"TileManager", "normalspeed", "20"}, {"TileManager", "levelChangeCount", "0"}},
-                                       error));
+  EXPECT_FALSE(
+      game.app().setOverrides({{"TileManager", "normalspeed", "20"}, {"TileManager", "levelChangeCount", "0"}}, error));
   const auto& fields = game.app().fields();
   const engine::FieldRegistry::Field* f = fields.find("TileManager", "levelChangeCount");
   ASSERT_NE(f, nullptr);

@@ -2,7 +2,6 @@
 // like a press and release a frame apart, each edge read at its own event's point; through the
 // real binary with a script, and through the input queue the window feeds.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -40,7 +39,8 @@ std::vector<std::string> actionsOf(const TempDir& dir, const std::string& name, 
   const fs::path scriptFile = dir.path() / (name + ".txt");
   const fs::path trace = dir.path() / (name + ".jsonl");
   std::ofstream(scriptFile) << script;
-  const std::string cmd = std::string(LANESHIFT_BINARY) + " --headless --seed 4 --frames 400 --trace-every 1000 --record Orvik_Tutorial=int:1" +
+  const std::string cmd = std::string(LANESHIFT_BINARY) +
+                          " --headless --seed 4 --frames 400 --trace-every 1000 --record Orvik_Tutorial=int:1" +
                           " --script " + scriptFile.string() + " --trace " + trace.string() + " --data-dir " +
                           (dir.path() / ("data-" + name)).string() + " 2>/dev/null";
   const int raw = std::system(cmd.c_str());

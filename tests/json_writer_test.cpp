@@ -80,13 +80,13 @@ TEST(JsonWriterStrings, EscapesAndKeepsValidUtf8) {
       {"a\nb\tc\rd", "\"a\\nb\\tc\\rd\""},
       {"\b\f", "\"\\b\\f\""},
       {"\x01\x1f", "\"\\u0001\\u001f\""},
-      {"\x7f/", "\"\x7f/\""},                                 // DEL and '/' need no escape
+      {"\x7f/", "\"\x7f/\""},  // DEL and '/' need no escape
       {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae\""},
-      {"\xff", "\"\\ufffd\""},                                // not a lead byte
-      {"x\xe2\x82", "\"x\\ufffd\""},                          // truncated at the end: one replacement
-      {"\xe2\x82y", "\"\\ufffdy\""},                          // truncated before ASCII
-      {"\xc0\xaf", "\"\\ufffd\\ufffd\""},                     // overlong '/'
-      {"\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},          // a UTF-16 surrogate
+      {"\xff", "\"\\ufffd\""},                                   // not a lead byte
+      {"x\xe2\x82", "\"x\\ufffd\""},                             // truncated at the end: one replacement
+      {"\xe2\x82y", "\"\\ufffdy\""},                             // truncated before ASCII
+      {"\xc0\xaf", "\"\\ufffd\\ufffd\""},                        // overlong '/'
+      {"\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},             // a UTF-16 surrogate
       {"\xf4\x90\x80\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""},  // above U+10FFFF
   };
   for (const auto& c : cases) EXPECT_EQ(one(c.in), c.want) << c.in;
@@ -95,25 +95,48 @@ TEST(JsonWriterStrings, EscapesAndKeepsValidUtf8) {
 TEST(JsonWriterStructure, CommasKeysAndNesting) {
   JsonWriter w;
   w.beginObject()
-      .key("f").value(120)
-      .key("scene").value("Game2")
-      .key("run").beginObject()
-          .key("player").beginArray().value(0.0F).value(0.6F).value(0.0F).endArray()
-          .key("lane").value("center")
-          .key("empty").beginObject().endObject()
-          .key("cubes").beginArray()
-              .beginObject().key("x").value(-2).key("active").value(true).endObject()
-              .beginObject().key("x").value(2).endObject()
-              .beginArray().endArray()
-          .endArray()
-          .key("pre").raw("[1,2]")
-          .key("q\"k").value(false)
+      .key("f")
+      .value(120)
+      .key("scene")
+      .value("Game2")
+      .key("run")
+      .beginObject()
+      .key("player")
+      .beginArray()
+      .value(0.0F)
+      .value(0.6F)
+      .value(0.0F)
+      .endArray()
+      .key("lane")
+      .value("center")
+      .key("empty")
+      .beginObject()
       .endObject()
-      .key("tail").null()
+      .key("cubes")
+      .beginArray()
+      .beginObject()
+      .key("x")
+      .value(-2)
+      .key("active")
+      .value(true)
+      .endObject()
+      .beginObject()
+      .key("x")
+      .value(2)
+      .endObject()
+      .beginArray()
+      .endArray()
+      .endArray()
+      .key("pre")
+      .raw("[1,2]")
+      .key("q\"k")
+      .value(false)
+      .endObject()
+      .key("tail")
+      .null()
       .endObject();
-  EXPECT_EQ(w.str(),
-            R"({"f":120,"scene":"Game2","run":{"player":[0,0.6,0],"lane":"center","empty":{},)"
-            R"("cubes":[{"x":-2,"active":true},{"x":2},[]],"pre":[1,2],"q\"k":false},"tail":null})");
+  EXPECT_EQ(w.str(), R"({"f":120,"scene":"Game2","run":{"player":[0,0.6,0],"lane":"center","empty":{},)"
+                     R"("cubes":[{"x":-2,"active":true},{"x":2},[]],"pre":[1,2],"q\"k":false},"tail":null})");
   EXPECT_EQ(w.depth(), 0U);
 
   JsonWriter items;

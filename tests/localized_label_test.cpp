@@ -1,9 +1,8 @@
 // Labels in the player's language: they follow a change of language within one frame, show the
 // empty text for a missing phrase, every phrase of the run's popups exists in all six
 // languages, and the UI font draws every letter the catalogues use.
-#include <gtest/gtest.h>
-
 #include <SDL2/SDL_ttf.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -113,7 +112,8 @@ TEST_F(LocalizedLabels, EveryPhraseOfTheRunsPopupsExistsInAllSixLanguages) {
   }
   for (const platform::Language& language : platform::kLanguages) {
     ASSERT_TRUE(words.setLanguage(language.name));
-    for (const std::string& p : phrases) EXPECT_FALSE(words.translate(p.c_str()).empty()) << p << " in " << language.name;
+    for (const std::string& p : phrases)
+      EXPECT_FALSE(words.translate(p.c_str()).empty()) << p << " in " << language.name;
   }
 }
 
@@ -124,7 +124,8 @@ std::vector<char32_t> codePoints(const std::string& s) {
     const auto c = static_cast<unsigned char>(s[i]);
     const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
     char32_t cp = n == 1 ? c : c & (0x3FU >> (n - 1));
-    for (int k = 1; k < n && i + static_cast<std::size_t>(k) < s.size(); ++k) cp = (cp << 6U) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3FU);
+    for (int k = 1; k < n && i + static_cast<std::size_t>(k) < s.size(); ++k)
+      cp = (cp << 6U) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3FU);
     out.push_back(cp);
     i += static_cast<std::size_t>(n);
   }
@@ -147,8 +148,8 @@ TEST(UiFont, DrawsEveryLetterOfTheSixCataloguesAndAccentedText) {
       if (line.empty() || line[0] == '#') continue;
       for (char32_t cp : codePoints(line)) {
         if (cp >= 0x20 && seen.insert(cp).second) {
-          EXPECT_TRUE(TTF_GlyphIsProvided32(font, static_cast<Uint32>(cp))) << "U+" << std::hex << static_cast<unsigned>(cp) << " in "
-                                                                          << language.code;
+          EXPECT_TRUE(TTF_GlyphIsProvided32(font, static_cast<Uint32>(cp)))
+              << "U+" << std::hex << static_cast<unsigned>(cp) << " in " << language.code;
         }
       }
     }

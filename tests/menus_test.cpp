@@ -12,7 +12,6 @@
 #include "game/menus/loading_screen.h"
 #include "game/menus/menu_items_script.h"
 #include "game/menus/scene_intro.h"
-#include "platform/video_clip.h"
 #include "game/menus/ui_manager.h"
 #include "game/run_interface/pop_up_script.h"
 #include "game/run_interface/save_me_script.h"
@@ -22,6 +21,7 @@
 #include "game_test_support.h"
 #include "platform/data_dir.h"
 #include "platform/localization.h"
+#include "platform/video_clip.h"
 
 namespace {
 
@@ -176,7 +176,8 @@ TEST_F(Menus, TheCarouselSlidesOneCardAtATimeWithItsPrecedenceRules) {
   game.frames(61);
   EXPECT_EQ(CharacterSelection::i, 1);
   EXPECT_FALSE(c->sliding());
-  EXPECT_EQ(strip->transform().localPosition().x, -static_cast<float>(c->CharacterPositionX[1])) << "lands on its target";
+  EXPECT_EQ(strip->transform().localPosition().x, -static_cast<float>(c->CharacterPositionX[1]))
+      << "lands on its target";
   EXPECT_TRUE(game.app().find("Leftbutton"));
 
   // A previous press during a slide forward is lost; a next press during a slide back takes over.
@@ -281,7 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RunBackCase{"b the offer ends at once", 0, true, 3.0F, false, false, 0, true, false},
                       RunBackCase{"b no time left falls to c", 0, true, 0.0F, false, false, 1, false, false},
                       RunBackCase{"c game over returns", 0, false, 0.0F, true, false, 0, false, true},
-                      RunBackCase{"a after the pause button leaves the offer", 1, true, 3.0F, false, false, 2, false, false},
+                      RunBackCase{"a after the pause button leaves the offer", 1, true, 3.0F, false, false, 2, false,
+                                  false},
                       RunBackCase{"d after two presses on game over", 2, false, 0.0F, true, false, 3, false, true},
                       RunBackCase{"d back from the background resets", 2, false, 0.0F, false, true, 0, false, false}),
     [](const auto& param) {

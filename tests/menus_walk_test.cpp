@@ -38,7 +38,8 @@ TEST(MenusWalk, FromTheIntroThroughARunBackToTheMenuAndOut) {
   std::vector<std::string> walk;  // scene, log and quit events in order, frames left out
   std::string line;
   while (std::getline(in, line)) {
-    for (const char* ev : {"\"ev\":\"scene\"", "\"ev\":\"toast\"", "\"ev\":\"quit\"", "Video Is Over", "Loading Screen", "\"ev\":\"probe\""}) {
+    for (const char* ev : {"\"ev\":\"scene\"", "\"ev\":\"toast\"", "\"ev\":\"quit\"", "Video Is Over", "Loading Screen",
+                           "\"ev\":\"probe\""}) {
       if (line.find(ev) != std::string::npos) walk.push_back(line.substr(line.find(",\"ev\"") + 1));
     }
   }

@@ -20,8 +20,7 @@ TEST(OptionsDefaults, NoArguments) {
   ASSERT_TRUE(r.ok()) << r.error;
   const Options& o = r.options;
   EXPECT_FALSE(o.headless);
-  EXPECT_FALSE(o.scene || o.character || o.seed || o.frames || o.seconds || o.script || o.trace ||
-               o.dataDir);
+  EXPECT_FALSE(o.scene || o.character || o.seed || o.frames || o.seconds || o.script || o.trace || o.dataDir);
   EXPECT_EQ(o.fps, 60.0);
   EXPECT_EQ(o.traceEvery, 1);
   EXPECT_EQ(o.ads, app::AdsAnswer::Fill);
@@ -47,8 +46,14 @@ TEST(OptionsValues, AcceptedAsSeparateArgumentAndAfterEquals) {
       {"--frames", "600", [](const Options& o) { return o.frames == 600 && !o.seconds; }},
       {"--frames", "0", [](const Options& o) { return o.frames == 0; }},
       {"--seconds", "2.5", [](const Options& o) { return o.seconds == 2.5 && !o.frames; }},
-      {"--size", "1920x1080", [](const Options& o) { return o.size == app::WindowSizeOption{1920, 1080}; }},
-      {"--size", "160x16384", [](const Options& o) { return o.size == app::WindowSizeOption{160, 16384}; }},
+      {"--size", "1920x1080",
+       [](const Options& o) {
+         return o.size == app::WindowSizeOption{1920, 1080};
+       }},
+      {"--size", "160x16384",
+       [](const Options& o) {
+         return o.size == app::WindowSizeOption{160, 16384};
+       }},
       {"--script", "-", [](const Options& o) { return o.script == "-"; }},
       {"--script", "in.txt", [](const Options& o) { return o.script == "in.txt"; }},
       {"--trace", "-", [](const Options& o) { return o.trace == "-"; }},
@@ -81,8 +86,7 @@ TEST(OptionsValues, AcceptedAsSeparateArgumentAndAfterEquals) {
       {"--set", "A.b=", [](const Options& o) { return o.sets.at(0).valueText.empty(); }},
       {"--screenshot", "120:/tmp/a:b.png",
        [](const Options& o) {
-         return o.screenshots.size() == 1 && o.screenshots[0].frame == 120 &&
-                o.screenshots[0].path == "/tmp/a:b.png";
+         return o.screenshots.size() == 1 && o.screenshots[0].frame == 120 && o.screenshots[0].path == "/tmp/a:b.png";
        }},
   };
   for (const auto& c : cases) {
@@ -98,9 +102,8 @@ TEST(OptionsValues, AcceptedAsSeparateArgumentAndAfterEquals) {
 
 TEST(OptionsValues, FlagsAndRepeatedOptionsInOrder) {
   const auto r = parse({"--headless", "--unpaced", "--fullscreen", "--bot", "--dump-records", "--offline", "--help",
-                        "--version", "--headless", "--record", "A=int:1", "--record=B=text:two",
-                        "--set", "X.a=1", "--set=Y.b=2", "--screenshot", "5:one.png",
-                        "--screenshot=9:two.png", "--scene=--odd"});
+                        "--version", "--headless", "--record", "A=int:1", "--record=B=text:two", "--set", "X.a=1",
+                        "--set=Y.b=2", "--screenshot", "5:one.png", "--screenshot=9:two.png", "--scene=--odd"});
   ASSERT_TRUE(r.ok()) << r.error;
   const Options& o = r.options;
   EXPECT_TRUE(o.headless && o.unpaced && o.fullscreen && o.bot && o.dumpRecords && o.offline && o.help && o.version);
@@ -223,10 +226,10 @@ TEST(OptionsArgv, SkipsTheProgramName) {
 
 TEST(OptionsHelp, ListsEveryOptionTheParserAccepts) {
   const std::string_view names[] = {
-      "--headless", "--scene",   "--character", "--seed",         "--fps",     "--frames",
-      "--seconds",  "--unpaced", "--size", "--fullscreen", "--script",    "--bot",          "--trace",   "--trace-every",
-      "--data-dir", "--record",  "--dump-records", "--set",       "--offline", "--ads",
-      "--screenshot", "--help",  "--version",
+      "--headless", "--scene",       "--character",  "--seed",       "--fps",          "--frames",
+      "--seconds",  "--unpaced",     "--size",       "--fullscreen", "--script",       "--bot",
+      "--trace",    "--trace-every", "--data-dir",   "--record",     "--dump-records", "--set",
+      "--offline",  "--ads",         "--screenshot", "--help",       "--version",
   };
   const std::string help = app::helpText();
   for (auto name : names) {

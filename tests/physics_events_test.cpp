@@ -1,9 +1,8 @@
 // Contact and trigger entries: who hears what and when, layer filtering, and what happens when
 // a body leaves the world in the middle of a contact (switched off, destroyed, pooled).
-#include "engine/physics/bullet_memory.h"
-
 #include <algorithm>
 
+#include "engine/physics/bullet_memory.h"
 #include "physics_scene.h"
 
 namespace physics_test {

@@ -194,12 +194,15 @@ TEST(RecordsConstants, PricesAndNamesAreTheGamesValues) {
                         Constants::Player5Price, Constants::SaveMeCoins};
   const int expectedPrices[] = {250, 800, 1600, 2500, 100};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(prices[i], expectedPrices[i]) << i;
-  const std::string_view names[] = {Constants::LANG_ENG, Constants::LANG_FRE, Constants::LANG_ITA,
-                                    Constants::LANG_GER, Constants::LANG_SPA, Constants::LANG_POR,
+  const std::string_view names[] = {Constants::LANG_ENG,
+                                    Constants::LANG_FRE,
+                                    Constants::LANG_ITA,
+                                    Constants::LANG_GER,
+                                    Constants::LANG_SPA,
+                                    Constants::LANG_POR,
                                     Constants::KEY_REWARD_COOLDOWN_TIME};
-  const std::string_view expectedNames[] = {"English", "French",     "Italian",
-                                            "German",  "Spanish",    "Portuguese",
-                                            "RewardCooldownTime"};
+  const std::string_view expectedNames[] = {"English", "French",     "Italian",           "German",
+                                            "Spanish", "Portuguese", "RewardCooldownTime"};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(names[i], expectedNames[i]) << i;
 }
 

@@ -3,7 +3,6 @@
 // Mesa), and the window path of the game binary. A machine where no GL context can be made fails
 // these tests with the reason; they never skip.
 #include <gtest/gtest.h>
-
 #include <malloc.h>
 #include <sys/wait.h>
 
@@ -12,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -31,7 +31,6 @@
 #include "engine/render/texture.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
-#include <glm/gtc/matrix_transform.hpp>
 #include "game/scenes/render_sandbox_scene.h"
 
 namespace render_test {
@@ -53,10 +52,14 @@ TEST(RenderMesh, EveryShapeIsClosedAndWindsAroundItsOutwardNormals) {
     bool closed;
   };
   const Case cases[] = {
-      {"box", engine::Mesh::box({1.0F, 2.0F, 3.0F}), true},   {"sphere", engine::Mesh::sphere(), true},
-      {"cylinder", engine::Mesh::cylinder(), true},          {"capsule", engine::Mesh::capsule(), true},
-      {"cone", engine::Mesh::cone(), true},                  {"coin", engine::Mesh::coin(), true},
-      {"plane", engine::Mesh::plane({4.0F, 6.0F}, 3), false}, {"quad", engine::Mesh::quad(), false},
+      {"box", engine::Mesh::box({1.0F, 2.0F, 3.0F}), true},
+      {"sphere", engine::Mesh::sphere(), true},
+      {"cylinder", engine::Mesh::cylinder(), true},
+      {"capsule", engine::Mesh::capsule(), true},
+      {"cone", engine::Mesh::cone(), true},
+      {"coin", engine::Mesh::coin(), true},
+      {"plane", engine::Mesh::plane({4.0F, 6.0F}, 3), false},
+      {"quad", engine::Mesh::quad(), false},
   };
   for (const Case& c : cases) {
     const engine::Mesh& m = *c.mesh;
@@ -73,7 +76,8 @@ TEST(RenderMesh, EveryShapeIsClosedAndWindsAroundItsOutwardNormals) {
       const glm::vec3 face = glm::cross(b.position - a.position, d.position - a.position);
       if (glm::length(face) < 1e-7F) continue;  // the poles of a sphere
       EXPECT_GT(glm::dot(face, a.normal + b.normal + d.normal), 0.0F) << c.name << " triangle " << t / 3;
-      signedVolume += static_cast<double>(glm::dot(a.position - centre, glm::cross(b.position - centre, d.position - centre)));
+      signedVolume +=
+          static_cast<double>(glm::dot(a.position - centre, glm::cross(b.position - centre, d.position - centre)));
     }
     // Outward winding on a closed shape encloses a positive volume.
     if (c.closed) {
@@ -138,7 +142,8 @@ TEST_F(RenderMaterial, CloneOfAnObjectWithItsOwnCopyGetsASeparateCopy) {
   ASSERT_NE(rc, nullptr);
   EXPECT_EQ(rc->sharedMaterial()->color, glm::vec4(0, 0, 1, 1));
   rc->material().color = {1, 1, 0, 1};
-  EXPECT_EQ(ra.sharedMaterial()->color, glm::vec4(0, 0, 1, 1)) << "recolouring a pooled copy must not recolour its template";
+  EXPECT_EQ(ra.sharedMaterial()->color, glm::vec4(0, 0, 1, 1))
+      << "recolouring a pooled copy must not recolour its template";
 
   GameObject* plain = app.instantiate(b);
   EXPECT_EQ(plain->getComponent<engine::MeshRenderer>()->sharedMaterial(), shared) << "a shared material stays shared";
@@ -333,7 +338,8 @@ TEST_F(RenderParticles, SameSeedSameParticlesAndTheAppsRandomIsUntouched) {
   ASSERT_GT(pa.particleCount(), 20);
   ASSERT_EQ(pa.particleCount(), pb.particleCount());
   for (int i = 0; i < pa.particleCount(); ++i) {
-    EXPECT_EQ(pa.particles()[static_cast<std::size_t>(i)].velocity, pb.particles()[static_cast<std::size_t>(i)].velocity);
+    EXPECT_EQ(pa.particles()[static_cast<std::size_t>(i)].velocity,
+              pb.particles()[static_cast<std::size_t>(i)].velocity);
   }
   EXPECT_EQ(app.random().nextU32(), appDraw) << "effects must not move the game's random sequence";
 }
@@ -374,8 +380,10 @@ TEST(RenderCamera, ProjectsWithXToTheRightAndInvertsItsRays) {
   EXPECT_NEAR(c.y, 360.0F, 0.01F);
   EXPECT_NEAR(c.z, 10.0F, 1e-3F);
   // The right lane (+x) shows on the right, higher things higher, things behind have z < 0.
-  EXPECT_GT(cam.worldToScreenPoint({2.0F, 0.0F, 10.0F}, screen).x, cam.worldToScreenPoint({-2.0F, 0.0F, 10.0F}, screen).x);
-  EXPECT_GT(cam.worldToScreenPoint({0.0F, 4.0F, 10.0F}, screen).y, cam.worldToScreenPoint({0.0F, 0.0F, 10.0F}, screen).y);
+  EXPECT_GT(cam.worldToScreenPoint({2.0F, 0.0F, 10.0F}, screen).x,
+            cam.worldToScreenPoint({-2.0F, 0.0F, 10.0F}, screen).x);
+  EXPECT_GT(cam.worldToScreenPoint({0.0F, 4.0F, 10.0F}, screen).y,
+            cam.worldToScreenPoint({0.0F, 0.0F, 10.0F}, screen).y);
   EXPECT_LT(cam.worldToScreenPoint({0.0F, 3.0F, -20.0F}, screen).z, 0.0F);
   for (const glm::vec2 p : {glm::vec2(10.0F, 700.0F), glm::vec2(1200.0F, 40.0F), glm::vec2(640.0F, 360.0F)}) {
     const engine::Ray r = cam.screenPointToRay(p, screen);
@@ -412,7 +420,8 @@ struct Picture {
   std::vector<std::uint8_t> rgba;  // rows top-down
   // Screen pixel with the origin at the bottom left, as the engine counts.
   glm::ivec3 at(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4U;
+    const std::size_t i =
+        (static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4U;
     return {rgba[i], rgba[i + 1], rgba[i + 2]};
   }
 };
@@ -501,7 +510,9 @@ TEST(RenderGl, SandboxShowsItsSkyBothCoinsApartAndItsLabelText) {
   // LANESHIFT_KEEP_PICTURES=DIR keeps what was checked, for a person to look at.
   if (const char* keep = std::getenv("LANESHIFT_KEEP_PICTURES")) {
     std::string error;
-    EXPECT_TRUE(engine::writePng((fs::path(keep) / "render_sandbox.png").string(), pic.width, pic.height, pic.rgba, error)) << error;
+    EXPECT_TRUE(
+        engine::writePng((fs::path(keep) / "render_sandbox.png").string(), pic.width, pic.height, pic.rgba, error))
+        << error;
   }
   ASSERT_EQ(pic.width, 1280);
   ASSERT_EQ(pic.height, 720);
@@ -656,8 +667,8 @@ class RenderWindow : public ::testing::Test {
   Outcome run(const std::string& env, const std::string& args) const {
     const fs::path out = dir_ / "out.txt";
     const fs::path err = dir_ / "err.txt";
-    const std::string cmd = env + " " + LANESHIFT_BINARY + " --data-dir " + (dir_ / "data").string() + " " + args + " >" + out.string() +
-                            " 2>" + err.string();
+    const std::string cmd = env + " " + LANESHIFT_BINARY + " --data-dir " + (dir_ / "data").string() + " " + args +
+                            " >" + out.string() + " 2>" + err.string();
     const int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
   }
@@ -666,7 +677,8 @@ class RenderWindow : public ::testing::Test {
 
 TEST_F(RenderWindow, ScreenshotOptionWritesThatFrameAsPng) {
   const fs::path png = dir_ / "shot.png";
-  const Outcome o = run("SDL_VIDEODRIVER=offscreen", "--scene Sandbox --frames 4 --unpaced --screenshot 3:" + png.string());
+  const Outcome o =
+      run("SDL_VIDEODRIVER=offscreen", "--scene Sandbox --frames 4 --unpaced --screenshot 3:" + png.string());
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_NE(o.err.find("screenshot of frame 3 written to " + png.string()), std::string::npos) << o.err;
   int w = 0;
@@ -676,9 +688,11 @@ TEST_F(RenderWindow, ScreenshotOptionWritesThatFrameAsPng) {
   ASSERT_TRUE(engine::readPng(png.string(), w, h, rgba, error)) << error;
   EXPECT_EQ(w, 1280);
   EXPECT_EQ(h, 720);
-  EXPECT_NE(o.out.find("window: 3 frames at 1280x720"), std::string::npos) << "the summary counts steady frames: " << o.out;
+  EXPECT_NE(o.out.find("window: 3 frames at 1280x720"), std::string::npos)
+      << "the summary counts steady frames: " << o.out;
 
-  const Outcome bad = run("SDL_VIDEODRIVER=offscreen", "--scene Sandbox --frames 2 --unpaced --screenshot 1:" + (dir_ / "no/such/dir.png").string());
+  const Outcome bad = run("SDL_VIDEODRIVER=offscreen",
+                          "--scene Sandbox --frames 2 --unpaced --screenshot 1:" + (dir_ / "no/such/dir.png").string());
   EXPECT_EQ(bad.status, 0) << "a picture that cannot be written does not end the run";
   EXPECT_NE(bad.err.find("screenshot of frame 1 failed"), std::string::npos) << bad.err;
 }

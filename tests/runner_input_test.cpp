@@ -26,15 +26,33 @@ class Detector : public ::testing::Test {
                     Swipe::DownRight, Swipe::Tap}) {
       bool hit = false;
       switch (s) {
-        case Swipe::Up: hit = SwipeManager::IsSwipingUp(); break;
-        case Swipe::Down: hit = SwipeManager::IsSwipingDown(); break;
-        case Swipe::Left: hit = SwipeManager::IsSwipingLeft(); break;
-        case Swipe::Right: hit = SwipeManager::IsSwipingRight(); break;
-        case Swipe::UpLeft: hit = SwipeManager::IsSwipingUpLeft(); break;
-        case Swipe::UpRight: hit = SwipeManager::IsSwipingUpRight(); break;
-        case Swipe::DownLeft: hit = SwipeManager::IsSwipingDownLeft(); break;
-        case Swipe::DownRight: hit = SwipeManager::IsSwipingDownRight(); break;
-        default: hit = SwipeManager::IsTapping(); break;
+        case Swipe::Up:
+          hit = SwipeManager::IsSwipingUp();
+          break;
+        case Swipe::Down:
+          hit = SwipeManager::IsSwipingDown();
+          break;
+        case Swipe::Left:
+          hit = SwipeManager::IsSwipingLeft();
+          break;
+        case Swipe::Right:
+          hit = SwipeManager::IsSwipingRight();
+          break;
+        case Swipe::UpLeft:
+          hit = SwipeManager::IsSwipingUpLeft();
+          break;
+        case Swipe::UpRight:
+          hit = SwipeManager::IsSwipingUpRight();
+          break;
+        case Swipe::DownLeft:
+          hit = SwipeManager::IsSwipingDownLeft();
+          break;
+        case Swipe::DownRight:
+          hit = SwipeManager::IsSwipingDownRight();
+          break;
+        default:
+          hit = SwipeManager::IsTapping();
+          break;
       }
       if (hit) return s;
     }
@@ -80,14 +98,16 @@ TEST_P(Sectors, ClassifyByDotProducts) {
 }
 
 void PrintTo(const SectorCase& c, std::ostream* os) { *os << c.degrees << " degrees"; }
-INSTANTIATE_TEST_SUITE_P(Angles, Sectors,
-                         ::testing::Values(SectorCase{0, Swipe::Right, Swipe::Right}, SectorCase{29, Swipe::Right, Swipe::UpRight},
-                                           SectorCase{31, Swipe::Up, Swipe::UpRight}, SectorCase{45, Swipe::Up, Swipe::UpRight},
-                                           SectorCase{66, Swipe::Up, Swipe::Up}, SectorCase{90, Swipe::Up, Swipe::Up},
-                                           SectorCase{149, Swipe::Up, Swipe::UpLeft}, SectorCase{180, Swipe::Left, Swipe::Left},
-                                           SectorCase{211, Swipe::Down, Swipe::DownLeft}, SectorCase{270, Swipe::Down, Swipe::Down},
-                                           SectorCase{320, Swipe::Down, Swipe::DownRight}, SectorCase{325, Swipe::Down, Swipe::DownRight}, SectorCase{335, Swipe::Right, Swipe::Right}),
-                         [](const auto& tc) { return std::to_string(static_cast<int>(tc.param.degrees)) + "deg"; });
+INSTANTIATE_TEST_SUITE_P(
+    Angles, Sectors,
+    ::testing::Values(SectorCase{0, Swipe::Right, Swipe::Right}, SectorCase{29, Swipe::Right, Swipe::UpRight},
+                      SectorCase{31, Swipe::Up, Swipe::UpRight}, SectorCase{45, Swipe::Up, Swipe::UpRight},
+                      SectorCase{66, Swipe::Up, Swipe::Up}, SectorCase{90, Swipe::Up, Swipe::Up},
+                      SectorCase{149, Swipe::Up, Swipe::UpLeft}, SectorCase{180, Swipe::Left, Swipe::Left},
+                      SectorCase{211, Swipe::Down, Swipe::DownLeft}, SectorCase{270, Swipe::Down, Swipe::Down},
+                      SectorCase{320, Swipe::Down, Swipe::DownRight}, SectorCase{325, Swipe::Down, Swipe::DownRight},
+                      SectorCase{335, Swipe::Right, Swipe::Right}),
+    [](const auto& tc) { return std::to_string(static_cast<int>(tc.param.degrees)) + "deg"; });
 
 TEST_F(Detector, AReleaseAtThePressPointIsNoneAndAShortFlickStillSteers) {
   touchSwipe({300, 300}, {300, 300});
@@ -121,9 +141,9 @@ TEST_F(Detector, KeysAndThePadAreFinishedSwipesInTheFrameOfThePress) {
     engine::Key key;
     Swipe expected;
   };
-  for (const KeyCase k : {KeyCase{engine::Key::Up, Swipe::Up}, KeyCase{engine::Key::W, Swipe::Up},
-                          KeyCase{engine::Key::A, Swipe::Left}, KeyCase{engine::Key::Right, Swipe::Right},
-                          KeyCase{engine::Key::S, Swipe::Down}}) {
+  for (const KeyCase k :
+       {KeyCase{engine::Key::Up, Swipe::Up}, KeyCase{engine::Key::W, Swipe::Up}, KeyCase{engine::Key::A, Swipe::Left},
+        KeyCase{engine::Key::Right, Swipe::Right}, KeyCase{engine::Key::S, Swipe::Down}}) {
     game.app().input().keyPressed(k.key);
     game.frames(1);
     EXPECT_EQ(answer(), k.expected) << engine::keyName(k.key);

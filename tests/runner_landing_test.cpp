@@ -15,15 +15,14 @@
 #include "game/player/power_ups.h"
 #include "game/services/orvik_memory_handler.h"
 #include "game/track/object_pool.h"
+#include "game/track/tile_anatomy.h"
 #include "game/track/tile_components.h"
 #include "game/track/tile_manager.h"
-#include "game/track/tile_anatomy.h"
 #include "game_test_support.h"
 
 namespace {
 
 using engine::GameObject;
-
 
 // The run scene on seed 7, with the helpers the cases share. The app is made by start(): one
 // app lives at a time, so a case can measure on one run before it starts its own.

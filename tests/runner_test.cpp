@@ -1,8 +1,7 @@
 // The headless runner as a user meets it: the real binary, its exit status, its one-line
 // refusals, and a trace that is the same byte for byte for the same seed, script and records.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -13,13 +12,13 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <map>
-#include <thread>
-#include <vector>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -59,8 +58,8 @@ std::string readFile(const fs::path& p) {
 Outcome run(const TempDir& dir, const std::string& args, const std::string& stdoutTo = "") {
   const fs::path out = dir.path() / "stdout.txt";
   const fs::path err = dir.path() / "stderr.txt";
-  const std::string cmd = std::string(LANESHIFT_BINARY) + " " + args + " >" + (stdoutTo.empty() ? out.string() : stdoutTo) +
-                          " 2>" + err.string();
+  const std::string cmd = std::string(LANESHIFT_BINARY) + " " + args + " >" +
+                          (stdoutTo.empty() ? out.string() : stdoutTo) + " 2>" + err.string();
   const int raw = std::system(cmd.c_str());
   Outcome o;
   o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -73,7 +72,7 @@ int lineCount(const std::string& s) { return static_cast<int>(std::count(s.begin
 
 struct Refusal {
   const char* name;
-  std::string args;       // after --headless --frames 5 (and --data-dir unless given)
+  std::string args;      // after --headless --frames 5 (and --data-dir unless given)
   std::string script;    // written to DIR/script.txt when not empty
   const char* expected;  // a piece of the one-line message
 };
@@ -86,8 +85,10 @@ TEST_P(RunnerRefuses, WithOneLineAndNonZeroStatus) {
   TempDir dir;
   if (!r.script.empty()) std::ofstream(dir.path() / "script.txt") << r.script;
   std::string args = r.args;
-  for (std::size_t at = args.find("DIR"); at != std::string::npos; at = args.find("DIR")) args.replace(at, 3, dir.path().string());
-  const std::string data = args.find("--data-dir") == std::string::npos ? " --data-dir " + (dir.path() / "data").string() : "";
+  for (std::size_t at = args.find("DIR"); at != std::string::npos; at = args.find("DIR"))
+    args.replace(at, 3, dir.path().string());
+  const std::string data =
+      args.find("--data-dir") == std::string::npos ? " --data-dir " + (dir.path() / "data").string() : "";
   const Outcome o = run(dir, "--headless --frames 5" + data + " " + args);
   EXPECT_NE(o.status, 0);
   EXPECT_NE(o.err.find(r.expected), std::string::npos) << o.err;
@@ -125,7 +126,7 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
 TEST(Runner, OutputsOntoTheStoreOrTheScriptAreRefusedAndNothingIsTouched) {
   const struct {
     const char* name;
-    std::string args;      // DIR: the case's folder; the data directory is DIR/data
+    std::string args;  // DIR: the case's folder; the data directory is DIR/data
     const char* expected;
   } cases[] = {
       {"trace onto the script", "--script DIR/s.txt --trace DIR/s.txt", "is the script this run reads"},
@@ -149,7 +150,8 @@ TEST(Runner, OutputsOntoTheStoreOrTheScriptAreRefusedAndNothingIsTouched) {
     fs::create_symlink(dir.path() / "data" / "settings.sqlite3-journal", dir.path() / "link");
     const auto before = snapshot(dir.path());
     std::string args = c.args;
-    for (std::size_t at = args.find("DIR"); at != std::string::npos; at = args.find("DIR")) args.replace(at, 3, dir.path().string());
+    for (std::size_t at = args.find("DIR"); at != std::string::npos; at = args.find("DIR"))
+      args.replace(at, 3, dir.path().string());
     const Outcome o = run(dir, "--headless --frames 5" + data + " " + args);
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.err.find(c.expected), std::string::npos) << o.err;
@@ -189,7 +191,8 @@ TEST(Runner, OneCopyOfTheGameHoldsADataDirectoryAtATime) {
   const fs::path data = dir.path() / "data";
   pid_t pid = 0;
   const std::string dataArg = data.string();
-  const char* argv[] = {LANESHIFT_BINARY, "--headless", "--bot", "--frames", "100000000", "--data-dir", dataArg.c_str(), nullptr};
+  const char* argv[] = {LANESHIFT_BINARY, "--headless", "--bot",         "--frames",
+                        "100000000",      "--data-dir", dataArg.c_str(), nullptr};
   posix_spawn_file_actions_t quiet;
   posix_spawn_file_actions_init(&quiet);
   posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
@@ -206,7 +209,8 @@ TEST(Runner, OneCopyOfTheGameHoldsADataDirectoryAtATime) {
   }
   ASSERT_TRUE(held) << "the first copy never took the data directory";
   for (int copy = 0; copy < 3; ++copy) {
-    const Outcome o = run(dir, "--headless --frames 5 --record Orvik_TotalCoins=int:99 --dump-records --data-dir " + data.string());
+    const Outcome o =
+        run(dir, "--headless --frames 5 --record Orvik_TotalCoins=int:99 --dump-records --data-dir " + data.string());
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.out, "") << "a refused run shows no records";
     EXPECT_EQ(o.err, "laneshift: the game is already running with the data directory '" + data.string() +
@@ -218,7 +222,8 @@ TEST(Runner, OneCopyOfTheGameHoldsADataDirectoryAtATime) {
   // The kernel drops the lock with the process, however it ends.
   const Outcome after = run(dir, "--headless --frames 1 --dump-records --data-dir " + data.string());
   EXPECT_EQ(after.status, 0) << after.err;
-  EXPECT_EQ(after.out.find("\"Orvik_TotalCoins\":99"), std::string::npos) << "a refused copy wrote nothing: " << after.out;
+  EXPECT_EQ(after.out.find("\"Orvik_TotalCoins\":99"), std::string::npos)
+      << "a refused copy wrote nothing: " << after.out;
 }
 
 // As an unprivileged user (file modes do not bind root): a folder the game cannot use is
@@ -250,7 +255,8 @@ TEST(Runner, AnUnusableDataDirectoryIsRefusedAndAReadOnlyOneIsRead) {
   ::chmod(closed.c_str(), 0000);
   ::chmod(empty.c_str(), 0555);
 
-  const Outcome readOnly = runAs("--headless --frames 1 --dump-records --record Orvik_TotalCoins=int:5 --data-dir " + good.string());
+  const Outcome readOnly =
+      runAs("--headless --frames 1 --dump-records --record Orvik_TotalCoins=int:5 --data-dir " + good.string());
   EXPECT_EQ(readOnly.status, 0) << readOnly.err;
   EXPECT_EQ(readOnly.out, "{\"Orvik_HighScore\":812,\"Orvik_TotalCoins\":5}\n");
   EXPECT_NE(readOnly.err.find("cannot be written"), std::string::npos) << readOnly.err;
@@ -274,7 +280,8 @@ TEST(Runner, RunsTenThousandFramesAndWritesATrace) {
                                  (dir.path() / "data").string());
   ASSERT_EQ(o.status, 0) << o.err;
   const std::string t = readFile(trace);
-  EXPECT_GE(lineCount(t), 10000 + 2) << "a frame line per frame, the seed's log line, the scene event, the run's events";
+  EXPECT_GE(lineCount(t), 10000 + 2)
+      << "a frame line per frame, the seed's log line, the scene event, the run's events";
   EXPECT_NE(t.find("{\"f\":10000,\"t\":166.66666666666666,\"ts\":1,\"scene\":\"Game2\""), std::string::npos)
       << "the run scene is the headless default";
   EXPECT_EQ(t.find("{\"f\":10001"), std::string::npos);
@@ -305,7 +312,10 @@ TEST(Runner, SameSeedScriptAndRecordsGiveTheSameTraceByteForByte) {
 TEST(Runner, RecordsPersistAcrossRunsAndDumpAsOneObject) {
   TempDir dir;
   const std::string data = " --data-dir " + (dir.path() / "data").string();
-  ASSERT_EQ(run(dir, "--headless --frames 1 --record Orvik_HighScore=int:120 --record Orvik_soundMuted=text:Muted" + data).status, 0);
+  ASSERT_EQ(
+      run(dir, "--headless --frames 1 --record Orvik_HighScore=int:120 --record Orvik_soundMuted=text:Muted" + data)
+          .status,
+      0);
   const Outcome o = run(dir, "--headless --frames 0 --dump-records" + data);
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out, "{\"Orvik_HighScore\":120,\"Orvik_soundMuted\":\"Muted\"}\n");

@@ -1,8 +1,7 @@
 #include "app/script.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -174,13 +173,17 @@ TEST(ScriptParse, LimitsAreRefusedWithTheLimitNamedAndTheEdgesAccepted) {
     const char* error;  // empty: accepted
   } cases[] = {
       {"the longest gesture", "5 drag 1,2 3,4 100000\n", ""},
-      {"a gesture one frame longer", "5 drag 1,2 3,4 100001\n", "script line 1: bad frame count '100001' (a whole number from 0 to 100000)"},
+      {"a gesture one frame longer", "5 drag 1,2 3,4 100001\n",
+       "script line 1: bad frame count '100001' (a whole number from 0 to 100000)"},
       {"a gesture of 2^31-1 frames", "5 touch 1,2 3,4 2147483647\n", "script line 1: bad frame count '2147483647'"},
       {"ten longest touches", touches(10, 100000), ""},
-      {"eleven longest touches", touches(11, 100000), "script line 11: its drags and touches last more than 1000000 frames in all"},
-      {"a thousand 100000-frame touches", touches(1000, 100000), "script line 11: its drags and touches last more than"},
+      {"eleven longest touches", touches(11, 100000),
+       "script line 11: its drags and touches last more than 1000000 frames in all"},
+      {"a thousand 100000-frame touches", touches(1000, 100000),
+       "script line 11: its drags and touches last more than"},
       {"the longest line", "5 click " + std::string(4096 - 8, 'x') + "\n", ""},
-      {"a line one byte longer", "1 quit\n5 click " + std::string(4096 - 7, 'x') + "\n", "script line 2: longer than 4096 bytes"},
+      {"a line one byte longer", "1 quit\n5 click " + std::string(4096 - 7, 'x') + "\n",
+       "script line 2: longer than 4096 bytes"},
       {"a script past 4 MiB", std::string(app::kMaxScriptBytes + 1, '\n'), "cannot read script: longer than 4 MiB"},
   };
   for (const auto& c : cases) {
@@ -198,8 +201,8 @@ TEST(ScriptParse, LimitsAreRefusedWithTheLimitNamedAndTheEdgesAccepted) {
 TEST(ScriptKeys, TableHoldsTheDocumentedNames) {
   const auto names = app::scriptKeyNames();
   EXPECT_EQ(names.size(), 26U + 10U + 4U + 5U + 12U + 2U);
-  for (auto n : {"a", "z", "0", "9", "up", "down", "left", "right", "space", "enter", "escape",
-                 "backspace", "tab", "f1", "f12", "back", "pause"}) {
+  for (auto n : {"a", "z", "0", "9", "up", "down", "left", "right", "space", "enter", "escape", "backspace", "tab",
+                 "f1", "f12", "back", "pause"}) {
     EXPECT_TRUE(app::isScriptKeyName(n)) << n;
   }
   EXPECT_FALSE(app::isScriptKeyName(""));
@@ -232,8 +235,7 @@ TEST(ScriptRead, AReadFailureIsAnErrorNotAShortScript) {
 class ScriptFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("laneshift_script_test_" + std::to_string(::getpid()));
+    dir_ = std::filesystem::temp_directory_path() / ("laneshift_script_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }

@@ -4,8 +4,8 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +14,8 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -50,8 +50,7 @@ class TempDir {
   ~TempDir() {
     // Give folders their write bit back first: a test may have closed one.
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it);
-         it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it); it.increment(ec))
       if (it->is_directory(ec) && !it->is_symlink(ec)) ::chmod(it->path().c_str(), 0755);
     fs::remove_all(path_, ec);
   }
@@ -127,8 +126,7 @@ void makeStore(const fs::path& file, int records) {
 void makeRawDatabase(const fs::path& file, const std::vector<const char*>& statements) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  for (const char* sql : statements)
-    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  for (const char* sql : statements) ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
   sqlite3_close(db);
 }
 
@@ -163,8 +161,8 @@ void makeHotJournal(const fs::path& file) {
                             "UPDATE records SET value = 'changed' WHERE kind = 'text'"})
       if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(4);
     for (int i = 0; i < 400; ++i) {
-      const std::string sql = "INSERT INTO records VALUES ('x" + std::to_string(i) + "', 'text', '" +
-                              std::string(300, 'x') + "')";
+      const std::string sql =
+          "INSERT INTO records VALUES ('x" + std::to_string(i) + "', 'text', '" + std::string(300, 'x') + "')";
       if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(5);
     }
     ::kill(::getpid(), SIGKILL);
@@ -182,16 +180,13 @@ bool oneLine(const std::string& line) {
 }
 
 bool sameRecord(const Record& a, const Record& b) {
-  return a.key == b.key && a.kind == b.kind && a.intValue == b.intValue &&
-         a.textValue == b.textValue;
+  return a.key == b.key && a.kind == b.kind && a.intValue == b.intValue && a.textValue == b.textValue;
 }
 
 std::string describe(const std::vector<Record>& records) {
   std::string out;
   for (const Record& r : records)
-    out += r.key + (r.kind == RecordKind::Int ? ":int:" + std::to_string(r.intValue)
-                                              : ":text:" + r.textValue) +
-           "\n";
+    out += r.key + (r.kind == RecordKind::Int ? ":int:" + std::to_string(r.intValue) : ":text:" + r.textValue) + "\n";
   return out;
 }
 
@@ -220,7 +215,10 @@ TEST(SettingsStore, KeepsBothSlotsOfEveryKeyAcrossReopening) {
     store.setText("null view", std::string_view());
     store.setInt("", 3);
     store.setText(hostile, "v'\"");
-    store.setText("\xC3\x9C" "nicode", "\xE2\x9C\x93 \xE6\x97\xA5");
+    store.setText(
+        "\xC3\x9C"
+        "nicode",
+        "\xE2\x9C\x93 \xE6\x97\xA5");
   }
   SettingsStore store = SettingsStore::open(file);
   const std::vector<Record> expected = {
@@ -236,7 +234,9 @@ TEST(SettingsStore, KeepsBothSlotsOfEveryKeyAcrossReopening) {
       {"null view", RecordKind::Text, 0, ""},
       {"over", RecordKind::Int, -5, ""},
       {"over", RecordKind::Text, 0, "second"},
-      {"\xC3\x9C" "nicode", RecordKind::Text, 0, "\xE2\x9C\x93 \xE6\x97\xA5"},
+      {"\xC3\x9C"
+       "nicode",
+       RecordKind::Text, 0, "\xE2\x9C\x93 \xE6\x97\xA5"},
   };
   const std::vector<Record> actual = store.allRecords();
   ASSERT_EQ(actual.size(), expected.size()) << describe(actual);
@@ -330,8 +330,7 @@ TEST(SettingsStore, EmptyFileBecomesTheStoreWithOneLine) {
     store.setInt("k", 5);
   }
   ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_NE(log.lines[0].find("was empty (0 bytes); started a new store"), std::string::npos)
-      << log.lines[0];
+  EXPECT_NE(log.lines[0].find("was empty (0 bytes); started a new store"), std::string::npos) << log.lines[0];
   SettingsStore store = SettingsStore::open(file);
   EXPECT_EQ(store.getInt("k"), 5);
   EXPECT_EQ(log.lines.size(), 1u);
@@ -363,8 +362,7 @@ TEST(SettingsStore, KeepsEveryAcknowledgedWriteWhenTheProcessIsKilled) {
   ::close(acks[1]);
   int last = -1;
   int value = 0;
-  while (last < 400 && ::read(acks[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value))
-    last = value;
+  while (last < 400 && ::read(acks[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) last = value;
   ::kill(child, SIGKILL);
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -447,75 +445,74 @@ TEST_P(SettingsStoreBad, IsSetAsideUntouchedAndANewStoreStarts) {
 
 INSTANTIATE_TEST_SUITE_P(
     SettingsStoreCases, SettingsStoreBad,
-    testing::Values(
-        BadCase{"Garbage",
-                [](const fs::path& f) {
-                  writeBytes(f, garbage(5000, 1));
-                  writeBytes(fs::path(f) += "-wal", garbage(3000, 2));
-                }},
-        BadCase{"Truncated",
-                [](const fs::path& f) {
-                  makeStore(f, 300);
-                  fs::resize_file(f, fs::file_size(f) / 2);
-                }},
-        BadCase{"Directory",
-                [](const fs::path& f) {
-                  fs::create_directory(f);
-                  writeBytes(f / "inside", "keep me");
-                }},
-        BadCase{"OtherProgramsDatabase",
-                [](const fs::path& f) {
-                  makeRawDatabase(f, {"CREATE TABLE people(name TEXT)",
-                                      "INSERT INTO people VALUES ('ada')"});
-                }},
-        BadCase{"OurIdButUnknownFormat",
-                [](const fs::path& f) {
-                  makeRawDatabase(f, {"PRAGMA application_id=1280201544", "PRAGMA user_version=9",
-                                      "CREATE TABLE records(key, kind, value)"});
-                }},
-        BadCase{"RecordsTableWithForeignRows",
-                [](const fs::path& f) {
-                  makeStore(f, 1);
-                  makeRawDatabase(f, {"PRAGMA ignore_check_constraints=ON",
-                                      "INSERT INTO records VALUES ('x', 'int', 'not a number')"});
-                }},
-        BadCase{"JournalWithoutItsFile",
-                [](const fs::path& f) { writeBytes(fs::path(f) += "-wal", garbage(3000, 3)); }},
-        BadCase{"EmptyFileWithAJournal",
-                [](const fs::path& f) {
-                  writeBytes(f, "");
-                  writeBytes(fs::path(f) += "-wal", garbage(3000, 4));
-                }},
-        // Damage that only the integrity check sees; its report spans lines and names pages.
-        BadCase{"DamagedPage",
-                [](const fs::path& f) {
-                  makeStore(f, 300);
-                  std::string bytes = readBytes(f);
-                  for (std::size_t i = 3 * 4096 + 8; i < 3 * 4096 + 40; ++i) bytes[i] = '\xff';
-                  writeBytes(f, bytes);
-                }},
-        // Schemas that carry our mark but that this program did not make: each used to open,
-        // fail at its first write and send every later session to memory.
-        BadCase{"MalformedSchema",
-                [](const fs::path& f) {
-                  makeStore(f, 1);
-                  makeRawDatabase(f, {"PRAGMA writable_schema=ON",
-                                      "INSERT INTO sqlite_schema VALUES ('table', 'x', 'x', 0, "
-                                      "'CREATE TABLE x(\n')"});
-                }},
-        BadCase{"RecordsTableOfAnotherShape",
-                [](const fs::path& f) {
-                  makeRawDatabase(f, {"PRAGMA application_id=1280201544", "PRAGMA user_version=1",
-                                      "CREATE TABLE records(key TEXT, kind TEXT, value)",
-                                      "INSERT INTO records VALUES ('Orvik_TotalCoins', 'int', 5)"});
-                }},
-        BadCase{"OurSchemaWithATrigger",
-                [](const fs::path& f) {
-                  makeStore(f, 1);
-                  makeRawDatabase(f, {"CREATE TABLE log(x)",
-                                      "CREATE TRIGGER t AFTER INSERT ON records BEGIN "
-                                      "INSERT INTO log VALUES (new.key); END"});
-                }}),
+    testing::Values(BadCase{"Garbage",
+                            [](const fs::path& f) {
+                              writeBytes(f, garbage(5000, 1));
+                              writeBytes(fs::path(f) += "-wal", garbage(3000, 2));
+                            }},
+                    BadCase{"Truncated",
+                            [](const fs::path& f) {
+                              makeStore(f, 300);
+                              fs::resize_file(f, fs::file_size(f) / 2);
+                            }},
+                    BadCase{"Directory",
+                            [](const fs::path& f) {
+                              fs::create_directory(f);
+                              writeBytes(f / "inside", "keep me");
+                            }},
+                    BadCase{
+                        "OtherProgramsDatabase",
+                        [](const fs::path& f) {
+                          makeRawDatabase(f, {"CREATE TABLE people(name TEXT)", "INSERT INTO people VALUES ('ada')"});
+                        }},
+                    BadCase{"OurIdButUnknownFormat",
+                            [](const fs::path& f) {
+                              makeRawDatabase(f, {"PRAGMA application_id=1280201544", "PRAGMA user_version=9",
+                                                  "CREATE TABLE records(key, kind, value)"});
+                            }},
+                    BadCase{"RecordsTableWithForeignRows",
+                            [](const fs::path& f) {
+                              makeStore(f, 1);
+                              makeRawDatabase(f, {"PRAGMA ignore_check_constraints=ON",
+                                                  "INSERT INTO records VALUES ('x', 'int', 'not a number')"});
+                            }},
+                    BadCase{"JournalWithoutItsFile",
+                            [](const fs::path& f) { writeBytes(fs::path(f) += "-wal", garbage(3000, 3)); }},
+                    BadCase{"EmptyFileWithAJournal",
+                            [](const fs::path& f) {
+                              writeBytes(f, "");
+                              writeBytes(fs::path(f) += "-wal", garbage(3000, 4));
+                            }},
+                    // Damage that only the integrity check sees; its report spans lines and names pages.
+                    BadCase{"DamagedPage",
+                            [](const fs::path& f) {
+                              makeStore(f, 300);
+                              std::string bytes = readBytes(f);
+                              for (std::size_t i = 3 * 4096 + 8; i < 3 * 4096 + 40; ++i) bytes[i] = '\xff';
+                              writeBytes(f, bytes);
+                            }},
+                    // Schemas that carry our mark but that this program did not make: each used to open,
+                    // fail at its first write and send every later session to memory.
+                    BadCase{"MalformedSchema",
+                            [](const fs::path& f) {
+                              makeStore(f, 1);
+                              makeRawDatabase(f, {"PRAGMA writable_schema=ON",
+                                                  "INSERT INTO sqlite_schema VALUES ('table', 'x', 'x', 0, "
+                                                  "'CREATE TABLE x(\n')"});
+                            }},
+                    BadCase{"RecordsTableOfAnotherShape",
+                            [](const fs::path& f) {
+                              makeRawDatabase(f, {"PRAGMA application_id=1280201544", "PRAGMA user_version=1",
+                                                  "CREATE TABLE records(key TEXT, kind TEXT, value)",
+                                                  "INSERT INTO records VALUES ('Orvik_TotalCoins', 'int', 5)"});
+                            }},
+                    BadCase{"OurSchemaWithATrigger",
+                            [](const fs::path& f) {
+                              makeStore(f, 1);
+                              makeRawDatabase(f, {"CREATE TABLE log(x)",
+                                                  "CREATE TRIGGER t AFTER INSERT ON records BEGIN "
+                                                  "INSERT INTO log VALUES (new.key); END"});
+                            }}),
     [](const testing::TestParamInfo<BadCase>& p) { return std::string(p.param.name); });
 
 // --- journals left by a crash and things in their way ------------------------------------------
@@ -530,8 +527,7 @@ TEST(SettingsStore, AJournalLeftByACrashIsReplayedNotTakenForDamage) {
     std::function<void(const SettingsStore&)> expect;
   };
   const Case cases[] = {
-      {"killed writer, -wal and -shm left",
-       [](const fs::path& f) { makeKilledStore(f, 50); },
+      {"killed writer, -wal and -shm left", [](const fs::path& f) { makeKilledStore(f, 50); },
        [](const SettingsStore& s) {
          EXPECT_EQ(s.getText("key49"), std::string(200, 'x'));
          EXPECT_EQ(s.getInt("Orvik_TotalCoins"), 1234);
@@ -542,8 +538,7 @@ TEST(SettingsStore, AJournalLeftByACrashIsReplayedNotTakenForDamage) {
          fs::remove(fs::path(f) += "-shm");
        },
        [](const SettingsStore& s) { EXPECT_EQ(s.getInt("Orvik_TotalCoins"), 1234); }},
-      {"hot rollback journal",
-       [](const fs::path& f) { makeHotJournal(f); },
+      {"hot rollback journal", [](const fs::path& f) { makeHotJournal(f); },
        [](const SettingsStore& s) {
          EXPECT_EQ(s.getText("key1"), std::string(200, 'b')) << "the transaction is undone";
          EXPECT_FALSE(s.hasKey("x0"));
@@ -593,8 +588,7 @@ TEST(SettingsStore, AFolderNamedLikeAJournalIsMovedAsideAndTheStoreKept) {
       store.setInt("Orvik_TotalCoins", 1300);
     }
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("a folder named " + folder.string()), std::string::npos)
-        << log.lines[0];
+    EXPECT_NE(log.lines[0].find("a folder named " + folder.string()), std::string::npos) << log.lines[0];
     std::vector<fs::path> moved;
     for (const auto& e : fs::directory_iterator(dir.path()))
       if (e.path().filename().string().find(".moved-") != std::string::npos) moved.push_back(e.path());
@@ -671,8 +665,7 @@ std::pair<int, std::string> runUnprivileged(const std::function<int(std::string&
     ::close(out[0]);
     std::string note;
     int code = 0;
-    if (::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
       note = "could not drop privileges";
       code = 90;
     } else {
@@ -691,8 +684,7 @@ std::pair<int, std::string> runUnprivileged(const std::function<int(std::string&
   std::string note;
   char buffer[512];
   ssize_t n = 0;
-  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
-    note.append(buffer, static_cast<std::size_t>(n));
+  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) note.append(buffer, static_cast<std::size_t>(n));
   ::close(out[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -741,8 +733,7 @@ TEST_P(SettingsStorePermission, NothingStoredIsLostOrChanged) {
         break;
       case Outcome::LeftInPlaceCopiedToMemory:
         if (!store.isReadOnlyCopy() || !store.asidePath().empty()) return 16;
-        if (store.getInt("Orvik_TotalCoins") != 1234 || store.getText("key1").size() != 200)
-          return 17;
+        if (store.getInt("Orvik_TotalCoins") != 1234 || store.getText("key1").size() != 200) return 17;
         if (out.find("cannot be written") == std::string::npos) return 19;
         break;
     }
@@ -763,7 +754,7 @@ TEST_P(SettingsStorePermission, NothingStoredIsLostOrChanged) {
     EXPECT_EQ(fresh.getInt("Orvik_TotalCoins"), 77) << "the new store holds the child's write";
     EXPECT_EQ(fresh.allRecords().size(), 1u);
   } else {
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.fileMode);
     ::chmod(file.c_str(), 0600);
@@ -776,21 +767,17 @@ TEST_P(SettingsStorePermission, NothingStoredIsLostOrChanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     SettingsStoreCases, SettingsStorePermission,
-    testing::Values(
-        PermissionCase{"UnreadableFileInWritableFolder", 0000, 0777, Outcome::MovedAsideNewFile,
-                       "Saved progress could not be read; it was kept aside and a new save was started"},
-        PermissionCase{"UnreadableFileInClosedFolder", 0000, 0555, Outcome::LeftInPlaceEmptyMemory,
-                       "Progress can't be saved: the save file cannot be read"},
-        PermissionCase{"ReadOnlyFile", 0444, 0777, Outcome::LeftInPlaceCopiedToMemory,
-                       "Progress can't be saved: the save file is read-only"},
-        PermissionCase{"GoodStoreInReadOnlyFolder", 0644, 0555, Outcome::LeftInPlaceCopiedToMemory,
-                       "Progress can't be saved: the save folder is read-only"},
-        PermissionCase{"CrashedStoreInReadOnlyFolder", 0644, 0555,
-                       Outcome::LeftInPlaceCopiedToMemory,
-                       "Progress can't be saved: the save folder is read-only", true}),
-    [](const testing::TestParamInfo<PermissionCase>& p) {
-      return std::string(p.param.name);
-    });
+    testing::Values(PermissionCase{"UnreadableFileInWritableFolder", 0000, 0777, Outcome::MovedAsideNewFile,
+                                   "Saved progress could not be read; it was kept aside and a new save was started"},
+                    PermissionCase{"UnreadableFileInClosedFolder", 0000, 0555, Outcome::LeftInPlaceEmptyMemory,
+                                   "Progress can't be saved: the save file cannot be read"},
+                    PermissionCase{"ReadOnlyFile", 0444, 0777, Outcome::LeftInPlaceCopiedToMemory,
+                                   "Progress can't be saved: the save file is read-only"},
+                    PermissionCase{"GoodStoreInReadOnlyFolder", 0644, 0555, Outcome::LeftInPlaceCopiedToMemory,
+                                   "Progress can't be saved: the save folder is read-only"},
+                    PermissionCase{"CrashedStoreInReadOnlyFolder", 0644, 0555, Outcome::LeftInPlaceCopiedToMemory,
+                                   "Progress can't be saved: the save folder is read-only", true}),
+    [](const testing::TestParamInfo<PermissionCase>& p) { return std::string(p.param.name); });
 
 // --- writes the file refuses -------------------------------------------------------------------
 
@@ -955,8 +942,7 @@ TEST(SettingsStore, WriteObserverSeesEveryWrite) {
   store.setText("NO", "YES");
   store.getInt("Orvik_TotalCoins");
   store.deleteAll();
-  EXPECT_EQ(seen, (std::vector<std::string>{"Orvik_TotalCoins=int:12", "NO=text:YES",
-                                            "deleteAll"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"Orvik_TotalCoins=int:12", "NO=text:YES", "deleteAll"}));
 }
 
 // --- where the store lives ------------------------------------------------------------------
@@ -984,11 +970,16 @@ TEST(SettingsStore, DefaultDataDirFollowsXdgThenHome) {
     else
       ::unsetenv("XDG_DATA_HOME");
     ::setenv("HOME", c.home, 1);
-    EXPECT_EQ(SettingsStore::defaultDataDir(), fs::path(c.expected))
-        << (c.xdg != nullptr ? c.xdg : "(unset)");
+    EXPECT_EQ(SettingsStore::defaultDataDir(), fs::path(c.expected)) << (c.xdg != nullptr ? c.xdg : "(unset)");
   }
-  if (xdg) ::setenv("XDG_DATA_HOME", xdg->c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
-  if (home) ::setenv("HOME", home->c_str(), 1); else ::unsetenv("HOME");
+  if (xdg)
+    ::setenv("XDG_DATA_HOME", xdg->c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
+  if (home)
+    ::setenv("HOME", home->c_str(), 1);
+  else
+    ::unsetenv("HOME");
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "game/content/sounds.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "game/content/music.h"
-#include "game/content/sounds.h"
 
 namespace {
 
@@ -73,7 +74,9 @@ std::vector<double> spectrum(const std::vector<double>& x) {
   return p;
 }
 
-double binHz(const std::vector<double>& p, std::size_t bin) { return static_cast<double>(bin) * kRate / (2.0 * static_cast<double>(p.size())); }
+double binHz(const std::vector<double>& p, std::size_t bin) {
+  return static_cast<double>(bin) * kRate / (2.0 * static_cast<double>(p.size()));
+}
 
 double centroidHz(const std::vector<double>& x) {
   const std::vector<double> p = spectrum(x);
@@ -101,7 +104,8 @@ double modulationHz(const std::vector<double>& x) {
   constexpr std::size_t kBlock = 44;  // about 1 ms
   std::vector<double> env;
   for (std::size_t i = 0; i + kBlock <= x.size(); i += kBlock) {
-    env.push_back(rms(std::vector<double>(x.begin() + static_cast<std::ptrdiff_t>(i), x.begin() + static_cast<std::ptrdiff_t>(i + kBlock))));
+    env.push_back(rms(std::vector<double>(x.begin() + static_cast<std::ptrdiff_t>(i),
+                                          x.begin() + static_cast<std::ptrdiff_t>(i + kBlock))));
   }
   double mean = 0.0;
   for (double v : env) mean += v;
@@ -154,12 +158,18 @@ struct EffectCase {
   Trait trait;
 };
 const EffectCase kEffects[] = {
-    {0, "alien_from_down", 0.4, 1.2, Trait::Rises},        {1, "alien_from_Up", 0.2, 0.8, Trait::Low},
-    {2, "PowerUp", 0.5, 1.5, Trait::Rises},                {3, "OncollisionGameOver", 0.6, 2.0, Trait::Low},
-    {4, "OnbuttonClick", 0.02, 0.1, Trait::Short},         {5, "OnFallinGameOver", 0.6, 2.0, Trait::Falls},
-    {6, "OnBluecoincollision", 0.3, 1.2, Trait::Bell},     {7, "OnYellowcoincollision", 0.2, 0.8, Trait::TwoNotes},
-    {8, "PlayerSelection", 0.1, 0.5, Trait::Swish},        {9, "CubeSlide", 0.2, 0.8, Trait::Scrape},
-    {10, "ThunderSounds", 1.5, 4.0, Trait::Low},           {11, "WingPowerUp", 0.5, 1.5, Trait::Flutter},
+    {0, "alien_from_down", 0.4, 1.2, Trait::Rises},
+    {1, "alien_from_Up", 0.2, 0.8, Trait::Low},
+    {2, "PowerUp", 0.5, 1.5, Trait::Rises},
+    {3, "OncollisionGameOver", 0.6, 2.0, Trait::Low},
+    {4, "OnbuttonClick", 0.02, 0.1, Trait::Short},
+    {5, "OnFallinGameOver", 0.6, 2.0, Trait::Falls},
+    {6, "OnBluecoincollision", 0.3, 1.2, Trait::Bell},
+    {7, "OnYellowcoincollision", 0.2, 0.8, Trait::TwoNotes},
+    {8, "PlayerSelection", 0.1, 0.5, Trait::Swish},
+    {9, "CubeSlide", 0.2, 0.8, Trait::Scrape},
+    {10, "ThunderSounds", 1.5, 4.0, Trait::Low},
+    {11, "WingPowerUp", 0.5, 1.5, Trait::Flutter},
 };
 
 class EffectClips : public ::testing::Test {
@@ -214,8 +224,8 @@ TEST_F(EffectClips, EachSoundsLikeWhatItStandsFor) {
         EXPECT_LT(centroidHz(mono(c, 0.3 * len, len)), 600.0);
         break;
       case Trait::TwoNotes:
-        EXPECT_NEAR(dominantHz(mono(c, 0.005, 0.065)), 987.8, 30.0);   // B5
-        EXPECT_NEAR(dominantHz(mono(c, 0.08, 0.3)), 1318.5, 30.0);     // then E6
+        EXPECT_NEAR(dominantHz(mono(c, 0.005, 0.065)), 987.8, 30.0);  // B5
+        EXPECT_NEAR(dominantHz(mono(c, 0.08, 0.3)), 1318.5, 30.0);    // then E6
         break;
       case Trait::Bell: {
         const std::vector<double> ring = mono(c, 0.0, 0.4);
@@ -256,7 +266,8 @@ TEST_F(EffectClips, NoTwoSoundAlike) {
       for (std::size_t k = 0; k < profiles[a].size(); ++k) distance += std::abs(profiles[a][k] - profiles[b][k]);
       const bool differentLength = std::abs((*clips)[a].seconds() - (*clips)[b].seconds()) > 0.1;
       EXPECT_TRUE(distance > 0.3 || differentLength)
-          << (*clips)[a].name() << " and " << (*clips)[b].name() << " have the same length and spectrum (distance " << distance << ")";
+          << (*clips)[a].name() << " and " << (*clips)[b].name() << " have the same length and spectrum (distance "
+          << distance << ")";
     }
   }
   // The two coins in particular: same moment in the game, plainly different sounds.
@@ -271,7 +282,8 @@ TEST_F(EffectClips, AreTheSameEveryTime) {
   const std::vector<AudioClip> again = content::makeEffectClips();
   ASSERT_EQ(again.size(), clips->size());
   for (std::size_t i = 0; i < again.size(); ++i) {
-    EXPECT_TRUE(std::equal(again[i].samples().begin(), again[i].samples().end(), (*clips)[i].samples().begin(), (*clips)[i].samples().end()))
+    EXPECT_TRUE(std::equal(again[i].samples().begin(), again[i].samples().end(), (*clips)[i].samples().begin(),
+                           (*clips)[i].samples().end()))
         << again[i].name();
   }
 }
@@ -294,7 +306,8 @@ TEST(IngameMusic, ALongCleanLoopThatNeverRepeatsWithinItself) {
   constexpr std::size_t kBeatFrames = 4 * content::kMusicFramesPerSixteenth;
   double quietest = 1.0;
   for (std::size_t at = 0; at + kBeatFrames <= music.frames(); at += kBeatFrames) {
-    quietest = std::min(quietest, rms(mono(music, static_cast<double>(at) / kRate, static_cast<double>(at + kBeatFrames) / kRate)));
+    quietest = std::min(
+        quietest, rms(mono(music, static_cast<double>(at) / kRate, static_cast<double>(at + kBeatFrames) / kRate)));
   }
   EXPECT_GT(quietest, 0.01);
 
@@ -303,9 +316,11 @@ TEST(IngameMusic, ALongCleanLoopThatNeverRepeatsWithinItself) {
   double largestStep = 0.0;
   const std::size_t n = music.frames();
   for (std::size_t i = 1; i < n; ++i) {
-    for (std::size_t ch = 0; ch < 2; ++ch) largestStep = std::max(largestStep, std::abs(static_cast<double>(s[2 * i + ch]) - s[2 * (i - 1) + ch]));
+    for (std::size_t ch = 0; ch < 2; ++ch)
+      largestStep = std::max(largestStep, std::abs(static_cast<double>(s[2 * i + ch]) - s[2 * (i - 1) + ch]));
   }
-  for (std::size_t ch = 0; ch < 2; ++ch) EXPECT_LT(std::abs(static_cast<double>(s[ch]) - s[2 * (n - 1) + ch]), 0.25 * largestStep);
+  for (std::size_t ch = 0; ch < 2; ++ch)
+    EXPECT_LT(std::abs(static_cast<double>(s[ch]) - s[2 * (n - 1) + ch]), 0.25 * largestStep);
 
   // No four-bar phrase comes back unchanged: every pair of phrases differs clearly.
   constexpr std::size_t kPhrase = 4 * content::kMusicFramesPerBar;
@@ -338,9 +353,9 @@ TEST(IngameMusic, ALongCleanLoopThatNeverRepeatsWithinItself) {
 TEST(IngameMusic, IsTheSameEveryTime) {
   const AudioClip& cached = content::ingameMusic();
   const AudioClip fresh = content::makeIngameMusic();
-  EXPECT_TRUE(std::equal(cached.samples().begin(), cached.samples().end(), fresh.samples().begin(), fresh.samples().end()));
+  EXPECT_TRUE(
+      std::equal(cached.samples().begin(), cached.samples().end(), fresh.samples().begin(), fresh.samples().end()));
   EXPECT_EQ(&content::ingameMusic(), &cached) << "one copy per process";
 }
-
 
 }  // namespace

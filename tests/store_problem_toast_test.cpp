@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,14 +100,13 @@ TEST_P(StoreProblemToastTest, AStoreThatCannotKeepProgressIsToldOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, StoreProblemToastTest,
-    ::testing::Values(
-        ToastCase{"Good", Damage::None, "", nullptr},
-        ToastCase{"Corrupt", Damage::Corrupt, "",
-                  "Saved progress could not be read; it was kept aside and a new save was started"},
-        ToastCase{"ReadOnly", Damage::ReadOnlyFile, "LANGUAGE= LC_ALL=C",
-                  "Progress can't be saved: the save file is read-only"},
-        ToastCase{"ReadOnlyInSpanish", Damage::ReadOnlyFile, "LANGUAGE= LC_ALL=es_ES.UTF-8",
-                  "No se puede guardar el progreso: the save file is read-only"}),
+    ::testing::Values(ToastCase{"Good", Damage::None, "", nullptr},
+                      ToastCase{"Corrupt", Damage::Corrupt, "",
+                                "Saved progress could not be read; it was kept aside and a new save was started"},
+                      ToastCase{"ReadOnly", Damage::ReadOnlyFile, "LANGUAGE= LC_ALL=C",
+                                "Progress can't be saved: the save file is read-only"},
+                      ToastCase{"ReadOnlyInSpanish", Damage::ReadOnlyFile, "LANGUAGE= LC_ALL=es_ES.UTF-8",
+                                "No se puede guardar el progreso: the save file is read-only"}),
     [](const ::testing::TestParamInfo<ToastCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The tile anatomy every reader goes by (the track generator, the cubes, the pick-ups, the
 // autopilot): the plain tile template holds in each slot what that slot is read as.
+#include "game/track/tile_anatomy.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/physics/collider.h"
@@ -8,7 +10,6 @@
 #include "game/obstacles/cube_animation_script.h"
 #include "game/obstacles/cube_movement.h"
 #include "game/scenes/plain_tile.h"
-#include "game/track/tile_anatomy.h"
 #include "game_test_support.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // Toasts without a display: queued in order, each showing its own text for its own time in real
 // seconds, one trace event in the frame each shows, kept across scene loads, above every other
 // canvas and never in the way of a click.
+#include "engine/ui/toast.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/toast.h"
 #include "engine/ui/ui_builder.h"
 #include "engine/ui/ui_system.h"
 
@@ -127,7 +128,8 @@ TEST(Toasts, TheBoxSitsAboveEveryCanvasTakesNoClicksAndOutlivesTheScene) {
   app.runFrame(kFrame);
   app.runFrame(kFrame);
   ASSERT_NE(presenter(app), nullptr);
-  EXPECT_EQ(presenter(app)->showing(), "a long message that needs a wide box") << "a scene load does not cut a toast short";
+  EXPECT_EQ(presenter(app)->showing(), "a long message that needs a wide box")
+      << "a scene load does not cut a toast short";
   engine::setLogToStderr(true);
 }
 

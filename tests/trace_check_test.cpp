@@ -1,6 +1,5 @@
 // The soak's trace checker, fed small traces that keep or break one invariant each.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,9 +29,10 @@ struct Frame {
 std::string frameLine(const Frame& fr) {
   std::ostringstream s;
   s << "{\"f\":" << fr.f << ",\"t\":" << static_cast<double>(fr.f) / 60.0 << ",\"ts\":1,\"scene\":\"Game2\",\"run\":{"
-    << "\"player\":[" << fr.x << ",0.6,0],\"lane\":\"" << fr.lane << "\",\"jumping\":" << (fr.jumping ? "true" : "false")
-    << ",\"grounded\":" << (fr.grounded ? "true" : "false") << ",\"over\":" << (fr.over ? "true" : "false")
-    << ",\"coin\":" << fr.coin << ",\"tiles\":" << fr.tiles << ",\"popup\":\"none\"" << fr.extra << "}}\n";
+    << "\"player\":[" << fr.x << ",0.6,0],\"lane\":\"" << fr.lane
+    << "\",\"jumping\":" << (fr.jumping ? "true" : "false") << ",\"grounded\":" << (fr.grounded ? "true" : "false")
+    << ",\"over\":" << (fr.over ? "true" : "false") << ",\"coin\":" << fr.coin << ",\"tiles\":" << fr.tiles
+    << ",\"popup\":\"none\"" << fr.extra << "}}\n";
   return s.str();
 }
 
@@ -76,27 +76,75 @@ TEST(TraceCheck, EachInvariantIsKeptOrBrokenAsItShould) {
     std::string text;
     const char* broken;  // nullptr: the trace keeps every invariant
   } cases[] = {
-      {"a clean run", trace(120, [](Frame& f) { f.x = f.f < 60 ? 0.0 : 2.0; f.lane = f.f < 60 ? "center" : "right"; }), nullptr},
-      {"a hop: off the lanes in the air", trace(120, [](Frame& f) {
-         const bool hopping = f.f > 30 && f.f <= 90;
-         f.x = hopping ? 1.0 : (f.f > 90 ? 2.0 : 0.0);
-         f.grounded = !hopping;
-         f.jumping = hopping;
-         f.lane = f.f > 30 ? "right" : "center";
-       }), nullptr},
-      {"off the lanes on the ground for 0.15 s", trace(120, [](Frame& f) { if (f.f > 50 && f.f <= 59) f.x = -1.6; }), nullptr},
-      {"off the lanes on the ground for 0.25 s", trace(120, [](Frame& f) { if (f.f > 50 && f.f <= 66) { f.x = -1.6; f.lane = "left"; } }), "between-lanes"},
-      {"beyond the outer lane on the ground", trace(120, [](Frame& f) { f.x = 2.4; f.lane = "right"; }), "between-lanes"},
-      {"a run that is over may stand anywhere", trace(120, [](Frame& f) { f.x = 1.3; f.over = true; f.tiles = 0; }), nullptr},
+      {"a clean run",
+       trace(120,
+             [](Frame& f) {
+               f.x = f.f < 60 ? 0.0 : 2.0;
+               f.lane = f.f < 60 ? "center" : "right";
+             }),
+       nullptr},
+      {"a hop: off the lanes in the air",
+       trace(120,
+             [](Frame& f) {
+               const bool hopping = f.f > 30 && f.f <= 90;
+               f.x = hopping ? 1.0 : (f.f > 90 ? 2.0 : 0.0);
+               f.grounded = !hopping;
+               f.jumping = hopping;
+               f.lane = f.f > 30 ? "right" : "center";
+             }),
+       nullptr},
+      {"off the lanes on the ground for 0.15 s",
+       trace(120,
+             [](Frame& f) {
+               if (f.f > 50 && f.f <= 59) f.x = -1.6;
+             }),
+       nullptr},
+      {"off the lanes on the ground for 0.25 s",
+       trace(120,
+             [](Frame& f) {
+               if (f.f > 50 && f.f <= 66) {
+                 f.x = -1.6;
+                 f.lane = "left";
+               }
+             }),
+       "between-lanes"},
+      {"beyond the outer lane on the ground",
+       trace(120,
+             [](Frame& f) {
+               f.x = 2.4;
+               f.lane = "right";
+             }),
+       "between-lanes"},
+      {"a run that is over may stand anywhere",
+       trace(120,
+             [](Frame& f) {
+               f.x = 1.3;
+               f.over = true;
+               f.tiles = 0;
+             }),
+       nullptr},
       {"a lane that is none of the three", trace(10, [](Frame& f) { f.lane = "middle"; }), "lane"},
-      {"standing on a lane its flags do not name", trace(120, [](Frame& f) { if (f.f > 40) f.lane = "left"; }), "lane"},
+      {"standing on a lane its flags do not name",
+       trace(120,
+             [](Frame& f) {
+               if (f.f > 40) f.lane = "left";
+             }),
+       "lane"},
       {"coins below 0", trace(10, [](Frame& f) { f.coin = f.f == 5 ? -1 : 3; }), "coins"},
       {"too few tiles", trace(10, [](Frame& f) { f.tiles = f.f == 5 ? 4 : 7; }), "tiles"},
       {"too many tiles", trace(10, [](Frame& f) { f.tiles = f.f == 5 ? 10 : 9; }), "tiles"},
-      {"a NaN written as null", trace(10, [](Frame& f) { if (f.f == 3) f.extra = ",\"pSpeed\":null"; }), "nan"},
-      {"the counter above 3", trace(3, [](Frame&) {}) + "{\"f\":3,\"ev\":\"record\",\"key\":\"Orvik_Counter\",\"value\":4}\n", "counter"},
-      {"the counter at 3", trace(3, [](Frame&) {}) + "{\"f\":3,\"ev\":\"record\",\"key\":\"Orvik_Counter\",\"value\":3}\n", nullptr},
-      {"a negative coin balance", trace(3, [](Frame&) {}) + "{\"f\":3,\"ev\":\"record\",\"key\":\"Orvik_TotalCoins\",\"value\":-5}\n", "coins"},
+      {"a NaN written as null",
+       trace(10,
+             [](Frame& f) {
+               if (f.f == 3) f.extra = ",\"pSpeed\":null";
+             }),
+       "nan"},
+      {"the counter above 3",
+       trace(3, [](Frame&) {}) + "{\"f\":3,\"ev\":\"record\",\"key\":\"Orvik_Counter\",\"value\":4}\n", "counter"},
+      {"the counter at 3",
+       trace(3, [](Frame&) {}) + "{\"f\":3,\"ev\":\"record\",\"key\":\"Orvik_Counter\",\"value\":3}\n", nullptr},
+      {"a negative coin balance",
+       trace(3, [](Frame&) {}) + "{\"f\":3,\"ev\":\"record\",\"key\":\"Orvik_TotalCoins\",\"value\":-5}\n", "coins"},
       {"a line that is not JSON", trace(3, [](Frame&) {}) + "{\"f\":4,\"t\":\n", "json"},
       {"frames that go back", trace(5, [](Frame&) {}) + "{\"f\":2,\"ev\":\"quit\"}\n", "json"},
   };
@@ -114,7 +162,12 @@ TEST(TraceCheck, EachInvariantIsKeptOrBrokenAsItShould) {
 }
 
 TEST(TraceCheck, ReportOnlyInvariantsAreShownButDoNotFail) {
-  const std::string text = trace(120, [](Frame& f) { if (f.f > 50) { f.x = -1.6; f.lane = "left"; } });
+  const std::string text = trace(120, [](Frame& f) {
+    if (f.f > 50) {
+      f.x = -1.6;
+      f.lane = "left";
+    }
+  });
   const Checked r = check(text, "--report-only between-lanes --name seed-9");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("seed-9: 1 break of between-lanes (reported only)"), std::string::npos) << r.out;

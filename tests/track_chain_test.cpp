@@ -6,7 +6,6 @@
 #include <set>
 
 #include "engine/render/render_world.h"
-
 #include "engine/render/renderer.h"
 #include "game/player/jump_script.h"
 #include "game/run_interface/save_me_script.h"
@@ -41,9 +40,9 @@ class Chain : public ::testing::Test {
   void start(int levelChangeCount = 5) {
     std::string error;
     // The runner stands unsteered on the track; it must not end the run in a gap.
-    ASSERT_TRUE(game.app().setOverrides({{"TileManager", "levelChangeCount", std::to_string(levelChangeCount)},
-                                         {"JumpScript", "cannotDie", "1"}},
-                                        error));
+    ASSERT_TRUE(game.app().setOverrides(
+        {{"TileManager", "levelChangeCount", std::to_string(levelChangeCount)}, {"JumpScript", "cannotDie", "1"}},
+        error));
     game.load("Game2");
     game.frames(1);
     tm = TileManager::Instance();
@@ -56,7 +55,8 @@ class Chain : public ::testing::Test {
         if (t && t->activeSelf()) tiles.push_back(t.get());
       }
     }
-    std::sort(tiles.begin(), tiles.end(), [](auto* a, auto* b) { return a->transform().position().z < b->transform().position().z; });
+    std::sort(tiles.begin(), tiles.end(),
+              [](auto* a, auto* b) { return a->transform().position().z < b->transform().position().z; });
     return tiles;
   }
   test::GameApp game;

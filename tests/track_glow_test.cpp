@@ -66,7 +66,8 @@ TEST(GlowLayouts, BridgeEveryGapInALaneAndNothingElse) {
         const float z0 = glow->centre.z - glow->size.z * 0.5F;
         const float z1 = glow->centre.z + glow->size.z * 0.5F;
         const float top = glow->centre.y + glow->size.y * 0.5F;
-        EXPECT_NEAR(top, std::min(floorAt(kind, x, z0 - 0.05F).value_or(0.0F), floorAt(kind, x, z1 + 0.05F).value_or(0.0F)),
+        EXPECT_NEAR(top,
+                    std::min(floorAt(kind, x, z0 - 0.05F).value_or(0.0F), floorAt(kind, x, z1 + 0.05F).value_or(0.0F)),
                     1e-4F);
         EXPECT_NEAR(glow->size.x, 2.0F, 1e-5F) << "as wide as a lane";
       }
@@ -127,7 +128,8 @@ TEST_P(GlowLaid, StartsAsThePowerModesHaveIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GlowLaid,
-                         ::testing::Values(LaidCase{"BoostRunningDownInThePulse", 60.0F, &JumpScript::doubleTapBool, true},
+                         ::testing::Values(LaidCase{"BoostRunningDownInThePulse", 60.0F, &JumpScript::doubleTapBool,
+                                                    true},
                                            LaidCase{"BlinkInThePulse", 60.0F, &JumpScript::BlinkBool, true},
                                            LaidCase{"NormalRunning", 30.0F, nullptr, false}),
                          [](const auto& tc) { return std::string(tc.param.name); });

@@ -124,18 +124,17 @@ TEST_P(Looks, FollowTheStageAndSetHeightAndBody) {
 }
 
 void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Looks,
-    ::testing::Values(LookCase{"Stage0Plain", 0, -1, "plain", 0.28F, true},
-                      LookCase{"Stage2MoveUp", 2, -1, "rise", 0.28F, false},
-                      LookCase{"Stage3FallingHangs", 3, -1, "fall", 8.0F, true},
-                      LookCase{"Stage4MarkedPlain", 4, 1, "plain", 0.28F, true},
-                      LookCase{"Stage4UnmarkedMoveUp", 4, 0, "rise", 0.28F, false},
-                      LookCase{"Stage6MarkedFalling", 6, 1, "fall", 8.0F, true},
-                      LookCase{"Stage7MarkedMoveUp", 7, 1, "rise", 0.28F, false},
-                      LookCase{"Stage10DrawTwoMoveUp", 10, 2, "rise", 0.28F, false},
-                      LookCase{"Stage9DrawThreeFalling", 9, 3, "fall", 8.0F, true}),
-    [](const auto& tc) { return std::string(tc.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Looks,
+                         ::testing::Values(LookCase{"Stage0Plain", 0, -1, "plain", 0.28F, true},
+                                           LookCase{"Stage2MoveUp", 2, -1, "rise", 0.28F, false},
+                                           LookCase{"Stage3FallingHangs", 3, -1, "fall", 8.0F, true},
+                                           LookCase{"Stage4MarkedPlain", 4, 1, "plain", 0.28F, true},
+                                           LookCase{"Stage4UnmarkedMoveUp", 4, 0, "rise", 0.28F, false},
+                                           LookCase{"Stage6MarkedFalling", 6, 1, "fall", 8.0F, true},
+                                           LookCase{"Stage7MarkedMoveUp", 7, 1, "rise", 0.28F, false},
+                                           LookCase{"Stage10DrawTwoMoveUp", 10, 2, "rise", 0.28F, false},
+                                           LookCase{"Stage9DrawThreeFalling", 9, 3, "fall", 8.0F, true}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(Placement, BeforeAStageBeginsTheCubesHideAndRestKinematic) {
   for (int stage : {-2, -1}) {

@@ -10,14 +10,13 @@
 #include "engine/json_writer.h"
 #include "game/player/jump_script.h"
 #include "game/track/object_pool.h"
-#include "game/track/tile_manager.h"
 #include "game/track/tile_anatomy.h"
+#include "game/track/tile_manager.h"
 #include "game_test_support.h"
 
 namespace {
 
 using engine::GameObject;
-
 
 class Reuse : public ::testing::Test {
  protected:

@@ -1,6 +1,8 @@
 // The keyboard and controller focus without a display: it stays on the topmost canvas's
 // buttons, moves by screen position, presses with Enter, Space or A, hides for the mouse, and
 // leaves the keys alone while the game's gate takes them.
+#include "engine/ui/ui_focus.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,15 +13,14 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_builder.h"
-#include "engine/ui/ui_focus.h"
 #include "engine/ui/ui_system.h"
 
 namespace ui_focus_test {
 namespace {
 
 using engine::App;
-using engine::GamepadButton;
 using engine::GameObject;
+using engine::GamepadButton;
 using engine::Key;
 
 constexpr double kFrame = 1.0 / 60.0;
@@ -99,7 +100,10 @@ TEST_F(Focus, ArrowsAndThePadMoveByScreenPositionOverTheTopmostCanvasOnly) {
       {Key::Up, GamepadButton::Count, "TopLeft"},  // Play lies above, but on the canvas below
   };
   for (const Step& s : steps) {
-    if (s.key != Key::None) key(s.key); else pad(s.pad);
+    if (s.key != Key::None)
+      key(s.key);
+    else
+      pad(s.pad);
     EXPECT_EQ(focused(), s.then);
   }
   EXPECT_TRUE(clicks.empty()) << "moving presses nothing";

@@ -60,9 +60,10 @@ TEST(UiLayout, AnchorsPivotAndSizeFollowTheWindowFromTheReferenceResolution) {
     const glm::vec2 cornerCentre = c.screen - glm::vec2(60, 35) * s;
     expectRect(corner.getComponent<engine::RectTransform>()->screenRect(), cornerCentre - glm::vec2(50, 25) * s,
                cornerCentre + glm::vec2(50, 25) * s, "corner at " + at);
-    expectRect(frame.getComponent<engine::RectTransform>()->screenRect(), glm::vec2(10, 20) * s, c.screen - glm::vec2(30, 40) * s,
-               "stretched at " + at);
-    expectRect(inner.getComponent<engine::RectTransform>()->screenRect(), glm::vec2(15, 25) * s, glm::vec2(25, 35) * s, "inner at " + at);
+    expectRect(frame.getComponent<engine::RectTransform>()->screenRect(), glm::vec2(10, 20) * s,
+               c.screen - glm::vec2(30, 40) * s, "stretched at " + at);
+    expectRect(inner.getComponent<engine::RectTransform>()->screenRect(), glm::vec2(15, 25) * s, glm::vec2(25, 35) * s,
+               "inner at " + at);
   }
 }
 
@@ -83,7 +84,8 @@ TEST(UiLayout, AMoveThroughTheTransformIsTakenOverAndKeepsItsAnchorOnResize) {
   canvas.layout();
   EXPECT_NEAR(panel.transform().position().x, marker.transform().position().x, 1e-3F);
   EXPECT_NEAR(panel.transform().position().y, marker.transform().position().y, 1e-3F);
-  EXPECT_NEAR(panel.transform().position().x, 2560.0F - 400.0F, 1e-3F) << "still anchored to the right edge, at the new scale";
+  EXPECT_NEAR(panel.transform().position().x, 2560.0F - 400.0F, 1e-3F)
+      << "still anchored to the right edge, at the new scale";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -96,14 +98,14 @@ class UiButtons : public ::testing::Test {
     engine::installPresentation(app);
     engine::Canvas& canvas = engine::makeCanvas(app);
     GameObject& root = canvas.gameObject();
-    play = &engine::addUiButton(app, root, "PlayButton", {0.5F, 0.5F}, {0, 0}, {200, 80}, engine::Color(1),
-                                nullptr, [this](engine::Button& b) { clicks.push_back(b.gameObject().name()); });
+    play = &engine::addUiButton(app, root, "PlayButton", {0.5F, 0.5F}, {0, 0}, {200, 80}, engine::Color(1), nullptr,
+                                [this](engine::Button& b) { clicks.push_back(b.gameObject().name()); });
     engine::addUiLabel(app, play->gameObject(), "PlayLabel", {0.5F, 0.5F}, {0, 0}, {180, 60}, "Play", 30);
     // A strip from y 30 to 100 that masks a button reaching from 90 to 130.
     GameObject& masked = engine::addUiRect(app, root, "Strip", {0.5F, 0.0F}, {0, 65}, {100, 70});
     masked.addComponent<engine::RectMask>();
-    hidden = &engine::addUiButton(app, masked, "HiddenButton", {0.5F, 0.5F}, {0, 45}, {100, 40}, engine::Color(1), nullptr,
-                                  [this](engine::Button& b) { clicks.push_back(b.gameObject().name()); });
+    hidden = &engine::addUiButton(app, masked, "HiddenButton", {0.5F, 0.5F}, {0, 45}, {100, 40}, engine::Color(1),
+                                  nullptr, [this](engine::Button& b) { clicks.push_back(b.gameObject().name()); });
     overlay = &engine::addUiImage(app, root, "Overlay", {0.5F, 0.5F}, {0, 0}, {400, 400}, {0, 0, 0, 0.5F});
     overlay->gameObject().setActive(false);
     app.runFrame(kFrame);
@@ -139,7 +141,8 @@ TEST_F(UiButtons, APressBecomesAClickOnlyWhenReleasedOverTheSameLiveButton) {
       {"through its label", {}, onLabelEdge, onLabelEdge, true},
       {"released elsewhere", {}, on, off, false},
       {"pressed elsewhere", {}, off, on, false},
-      {"under a graphic that takes clicks", [](UiButtons& t) { t.overlay->gameObject().setActive(true); }, on, on, false},
+      {"under a graphic that takes clicks", [](UiButtons& t) { t.overlay->gameObject().setActive(true); }, on, on,
+       false},
       {"under a graphic that lets clicks through",
        [](UiButtons& t) {
          t.overlay->gameObject().setActive(true);
@@ -243,12 +246,18 @@ TEST_F(UiAnimator, TriggersWaitUntilATransitionUsesThemOrTheyAreReset) {
   };
   const std::vector<Case> cases = {
       {"the game's sequence: land, then reset both",
-       {{"set FallDown_Idle", "Land"}, {"set ResetFallDown", "Idle"}, {"reset ResetFallDown", "Idle"}, {"reset FallDown_Idle", "Idle"},
+       {{"set FallDown_Idle", "Land"},
+        {"set ResetFallDown", "Idle"},
+        {"reset ResetFallDown", "Idle"},
+        {"reset FallDown_Idle", "Idle"},
         {"wait", "Idle"}}},
       {"a trigger set where no transition takes it stays set",
        {{"set FallDown_Idle", "Land"}, {"set FallDown_Idle", "Land"}, {"set ResetFallDown", "Idle"}, {"wait", "Land"}}},
       {"resetting it in time keeps it from firing later",
-       {{"set FallDown_Idle", "Land"}, {"set FallDown_Idle", "Land"}, {"reset FallDown_Idle", "Land"}, {"set ResetFallDown", "Idle"},
+       {{"set FallDown_Idle", "Land"},
+        {"set FallDown_Idle", "Land"},
+        {"reset FallDown_Idle", "Land"},
+        {"set ResetFallDown", "Idle"},
         {"wait", "Idle"}}},
   };
   for (const Case& k : cases) {
@@ -311,7 +320,8 @@ TEST_F(UiAnimator, EventsReachReceiversOncePerPassAndReEnablingStartsAfresh) {
   rec.heard.clear();
   a.setTrigger("Unlock");
   frames(90);
-  EXPECT_EQ(rec.heard, std::vector<std::string>{"UnlockAnimationEvent:hasComplete"}) << "once, though the clip holds its end";
+  EXPECT_EQ(rec.heard, std::vector<std::string>{"UnlockAnimationEvent:hasComplete"})
+      << "once, though the clip holds its end";
 
   a.setTrigger("Unlock");  // no transition from Unlock: stays set
   o.setActive(false);
@@ -331,7 +341,9 @@ TEST_F(UiAnimator, AnUnknownTriggerIsLoggedOnceAndChangesNothing) {
   for (int i = 0; i < 3; ++i) a.setTrigger("shootUp");
   frames(1);
   engine::setLogSink({});
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("shootUp") != std::string::npos; }), 1);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("shootUp") != std::string::npos; }),
+            1);
   EXPECT_EQ(a.currentStateName(), "Idle");
 }
 

@@ -20,8 +20,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -92,15 +92,21 @@ std::string field(std::string_view s) {
   });
   runner.store()->setWriteObserver([out](const RecordWrite& w) {
     switch (w.op) {
-      case RecordWrite::Op::SetInt: sendAll(out, "I" + field(w.key) + field(std::to_string(w.intValue))); break;
-      case RecordWrite::Op::SetText: sendAll(out, "T" + field(w.key) + field(w.textValue)); break;
-      case RecordWrite::Op::DeleteAll: sendAll(out, "D"); break;
+      case RecordWrite::Op::SetInt:
+        sendAll(out, "I" + field(w.key) + field(std::to_string(w.intValue)));
+        break;
+      case RecordWrite::Op::SetText:
+        sendAll(out, "T" + field(w.key) + field(w.textValue));
+        break;
+      case RecordWrite::Op::DeleteAll:
+        sendAll(out, "D");
+        break;
     }
   });
   sendAll(out, "S");  // set up: the kill may come now
   using H = OrvikMemoryHandler;
-  void (*const buy[])(std::string_view) = {&H::SetPlayer2Purchased, &H::SetPlayer3Purchased,
-                                           &H::SetPlayer4Purchased, &H::SetPlayer5Purchased};
+  void (*const buy[])(std::string_view) = {&H::SetPlayer2Purchased, &H::SetPlayer3Purchased, &H::SetPlayer4Purchased,
+                                           &H::SetPlayer5Purchased};
   const std::string_view buyKeys[] = {Constants::Player2purchased, Constants::Player3purchased,
                                       Constants::Player4purchased, Constants::Player5purchased};
   const int prices[] = {Constants::Player2Price, Constants::Player3Price, Constants::Player4Price,
@@ -155,10 +161,14 @@ int main(int argc, char** argv) {
   fs::path dir;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
-    if (a == "--kills") kills = std::atoi(argv[i + 1]);
-    else if (a == "--seed") seed = std::strtoull(argv[i + 1], nullptr, 10);
-    else if (a == "--dir") dir = argv[i + 1];
-    else if (a == "--max-ms") maxMs = std::atoi(argv[i + 1]);
+    if (a == "--kills")
+      kills = std::atoi(argv[i + 1]);
+    else if (a == "--seed")
+      seed = std::strtoull(argv[i + 1], nullptr, 10);
+    else if (a == "--dir")
+      dir = argv[i + 1];
+    else if (a == "--max-ms")
+      maxMs = std::atoi(argv[i + 1]);
     else {
       std::fprintf(stderr, "usage: laneshift_kill_check [--kills N] [--seed S] [--dir DIR] [--max-ms MS]\n");
       return 2;
@@ -211,7 +221,8 @@ int main(int argc, char** argv) {
     // the start, the store's opening included.
     const int delayMs = std::uniform_int_distribution<int>(1, maxMs)(random);
     if (round % 10 != 0) {
-      for (int waited = 0; !heard && waited < 10000; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      for (int waited = 0; !heard && waited < 10000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     ::kill(pid, SIGKILL);
@@ -261,7 +272,10 @@ int main(int argc, char** argv) {
         if (!take(key) || !take(value)) break;  // cut off by the kill: not acknowledged
         Value v;
         v.isInt = tag == 'I';
-        if (v.isInt) v.i = std::atoi(value.c_str()); else v.t = value;
+        if (v.isInt)
+          v.i = std::atoi(value.c_str());
+        else
+          v.t = value;
         const Slot slot = (v.isInt ? "i" : "t") + key;
         acks[slot] = v;
         ++acknowledged;
@@ -290,8 +304,10 @@ int main(int argc, char** argv) {
       const bool failure = l.find("could not") != std::string::npos || l.find("cannot") != std::string::npos ||
                            l.find("moved it") != std::string::npos;
       childFailed = childFailed || failure;
-      if (failure) std::printf("kill %d: the child logged: %s\n", round, l.c_str());
-      else ++notes;
+      if (failure)
+        std::printf("kill %d: the child logged: %s\n", round, l.c_str());
+      else
+        ++notes;
     }
     if (!clean || childFailed) {
       ++uncleanOpens;
@@ -301,7 +317,7 @@ int main(int argc, char** argv) {
     int excused = 0;
     // The records the game itself writes inside a frame (the rest are the child's own).
     static const std::set<std::string_view> kGameKeys = {
-        Constants::HighScore, Constants::TotalCoins, Constants::counter, Constants::GameLaunchFirstTime,
+        Constants::HighScore,  Constants::TotalCoins,    Constants::counter,      Constants::GameLaunchFirstTime,
         Constants::ChangePath, Constants::RightArrowTut, Constants::LeftArrowTut, Constants::DownArrowTut};
     auto excuse = [&](const Slot& slot, const Value& v) {
       if (inFlight == InFlight::Game && excused == 0 && kGameKeys.count(std::string_view(slot).substr(1)) != 0)

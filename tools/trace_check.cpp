@@ -19,14 +19,13 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
-#include "game/track/tile_anatomy.h"
 #include "game/services/constants.h"
+#include "game/track/tile_anatomy.h"
 
 namespace {
 
@@ -57,7 +56,8 @@ class Checker {
       return;
     }
     frame_ = j["f"].get<long long>();
-    if (frame_ < lastFrame_) brk("json", "frame " + std::to_string(frame_) + " after frame " + std::to_string(lastFrame_));
+    if (frame_ < lastFrame_)
+      brk("json", "frame " + std::to_string(frame_) + " after frame " + std::to_string(lastFrame_));
     lastFrame_ = frame_;
     if (hasNull(j)) brk("nan", "a null value (NaN or infinity): " + std::string(text.substr(0, 160)));
     if (j.contains("ev")) {
@@ -135,8 +135,8 @@ class Checker {
       if (offLaneSince_ < 0) offLaneSince_ = t;
       if (t - offLaneSince_ > kOffLaneSeconds + 1e-9 && !offLaneReported_) {
         offLaneReported_ = true;
-        brk("between-lanes", "the runner has stood at x = " + p[0].dump() + ", off every lane, since t = " +
-                                 std::to_string(offLaneSince_));
+        brk("between-lanes", "the runner has stood at x = " + p[0].dump() +
+                                 ", off every lane, since t = " + std::to_string(offLaneSince_));
       }
     } else {
       offLaneSince_ = -1;

@@ -26,11 +26,20 @@ void Autopilot::onFrame() {
   const game::bot::AutopilotDecision d = planner_.decide(view_);
   glm::vec2 dir(0.0F);
   switch (d.press) {
-    case AutopilotMove::None: return;
-    case AutopilotMove::Jump: dir = {0.0F, 1.0F}; break;
-    case AutopilotMove::HopLeft: dir = {-1.0F, 0.0F}; break;
-    case AutopilotMove::HopRight: dir = {1.0F, 0.0F}; break;
-    case AutopilotMove::Boost: dir = {0.0F, -1.0F}; break;
+    case AutopilotMove::None:
+      return;
+    case AutopilotMove::Jump:
+      dir = {0.0F, 1.0F};
+      break;
+    case AutopilotMove::HopLeft:
+      dir = {-1.0F, 0.0F};
+      break;
+    case AutopilotMove::HopRight:
+      dir = {1.0F, 0.0F};
+      break;
+    case AutopilotMove::Boost:
+      dir = {0.0F, -1.0F};
+      break;
   }
   const glm::vec2 centre = in.screenSize() * 0.5F;
   in.touchBegan(0, centre);

@@ -11,9 +11,8 @@
 //      timing is exact and key presses (one frame sooner) are not needed.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "game/bot/autopilot_view.h"
 #include "game/bot/planner.h"

@@ -1,12 +1,12 @@
 #include "app/options.h"
 
-#include "app/user_text.h"
-
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <system_error>
+
+#include "app/user_text.h"
 
 #ifndef LANESHIFT_VERSION
 #define LANESHIFT_VERSION "unknown"
@@ -16,8 +16,29 @@ namespace app {
 namespace {
 
 enum class Opt {
-  Headless, Scene, Character, Seed, Fps, Frames, Seconds, Unpaced, Size, Fullscreen, Script, Bot, Trace, TraceEvery,
-  DataDir, Record, DumpRecords, Set, Offline, Ads, Screenshot, Help, Version,
+  Headless,
+  Scene,
+  Character,
+  Seed,
+  Fps,
+  Frames,
+  Seconds,
+  Unpaced,
+  Size,
+  Fullscreen,
+  Script,
+  Bot,
+  Trace,
+  TraceEvery,
+  DataDir,
+  Record,
+  DumpRecords,
+  Set,
+  Offline,
+  Ads,
+  Screenshot,
+  Help,
+  Version,
 };
 
 struct OptionInfo {
@@ -30,38 +51,28 @@ struct OptionInfo {
 
 // One table drives both the parser and --help, so the two cannot drift apart.
 constexpr OptionInfo kOptions[] = {
-    {"--headless", Opt::Headless, "", false,
-     "no window, no GL, no audio device (null backends); fixed frame time"},
-    {"--scene", Opt::Scene, "NAME", false,
-     "first scene (default: \"Intro\" in a window; \"Game2\" headless)"},
-    {"--character", Opt::Character, "N", false,
-     "the character index on show when a scene starts directly (0-4)"},
-    {"--seed", Opt::Seed, "N", false,
-     "random seed (default: from the clock; printed in the first log line)"},
+    {"--headless", Opt::Headless, "", false, "no window, no GL, no audio device (null backends); fixed frame time"},
+    {"--scene", Opt::Scene, "NAME", false, "first scene (default: \"Intro\" in a window; \"Game2\" headless)"},
+    {"--character", Opt::Character, "N", false, "the character index on show when a scene starts directly (0-4)"},
+    {"--seed", Opt::Seed, "N", false, "random seed (default: from the clock; printed in the first log line)"},
     {"--fps", Opt::Fps, "F", false, "headless frame rate, 1 to 10000 (default 60)"},
-    {"--frames", Opt::Frames, "N", false,
-     "stop after N frames (also in a window); not with --seconds"},
-    {"--seconds", Opt::Seconds, "S", false,
-     "stop after S seconds of frame time (also in a window); not with --frames"},
-    {"--unpaced", Opt::Unpaced, "", false,
-     "in a window, draw as fast as possible instead of 60 frames a second"},
+    {"--frames", Opt::Frames, "N", false, "stop after N frames (also in a window); not with --seconds"},
+    {"--seconds", Opt::Seconds, "S", false, "stop after S seconds of frame time (also in a window); not with --frames"},
+    {"--unpaced", Opt::Unpaced, "", false, "in a window, draw as fast as possible instead of 60 frames a second"},
     {"--size", Opt::Size, "WxH", false, "the window's size in pixels, e.g. 1920x1080 (each side 160 to 16384)"},
     {"--fullscreen", Opt::Fullscreen, "", false, "start the window full screen (F11 switches back)"},
     {"--script", Opt::Script, "FILE", false, "scripted input; '-' reads standard input"},
     {"--bot", Opt::Bot, "", false, "the autopilot steers (it reads the track ahead and swipes)"},
     {"--trace", Opt::Trace, "FILE", false, "JSON lines; '-' writes standard output"},
     {"--trace-every", Opt::TraceEvery, "K", false, "frame lines every K frames (events always)"},
-    {"--data-dir", Opt::DataDir, "DIR", false,
-     "where the settings store lives (default $XDG_DATA_HOME/laneshift)"},
-    {"--record", Opt::Record, "KEY=int:V|KEY=text:V", true,
-     "write a record before the first scene loads (repeatable)"},
+    {"--data-dir", Opt::DataDir, "DIR", false, "where the settings store lives (default $XDG_DATA_HOME/laneshift)"},
+    {"--record", Opt::Record, "KEY=int:V|KEY=text:V", true, "write a record before the first scene loads (repeatable)"},
     {"--dump-records", Opt::DumpRecords, "", false,
      "at exit, print every record as one JSON object on standard output"},
     {"--set", Opt::Set, "Class.field=V", true,
      "override an editor value of every component of that class (repeatable)"},
     {"--offline", Opt::Offline, "", false, "the network check reports no connection"},
-    {"--ads", Opt::Ads, "fill|nofill", false,
-     "what the rewarded-video provider answers to a load (default fill)"},
+    {"--ads", Opt::Ads, "fill|nofill", false, "what the rewarded-video provider answers to a load (default fill)"},
     {"--screenshot", Opt::Screenshot, "F:PATH", true,
      "in a window (or an offscreen GL context), save frame F as PNG (repeatable)"},
     {"--help", Opt::Help, "", false, "print this text and exit"},
@@ -96,26 +107,43 @@ class Parser {
     const std::string name(option.name);
     const std::string bad = "option '" + name + "': " + shown(v) + " is not ";
     switch (option.id) {
-      case Opt::Headless: o_.headless = true; break;
-      case Opt::Unpaced: o_.unpaced = true; break;
-      case Opt::Fullscreen: o_.fullscreen = true; break;
+      case Opt::Headless:
+        o_.headless = true;
+        break;
+      case Opt::Unpaced:
+        o_.unpaced = true;
+        break;
+      case Opt::Fullscreen:
+        o_.fullscreen = true;
+        break;
       case Opt::Size: {
         constexpr int kMinSide = 160;
         constexpr int kMaxSide = 16384;
         const auto x = v.find('x');
         WindowSizeOption size;
-        if (x == std::string_view::npos || !parseWhole(v.substr(0, x), size.width) || !parseWhole(v.substr(x + 1), size.height) ||
-            size.width < kMinSide || size.width > kMaxSide || size.height < kMinSide || size.height > kMaxSide) {
+        if (x == std::string_view::npos || !parseWhole(v.substr(0, x), size.width) ||
+            !parseWhole(v.substr(x + 1), size.height) || size.width < kMinSide || size.width > kMaxSide ||
+            size.height < kMinSide || size.height > kMaxSide) {
           return bad + "a window size WxH in pixels, each side 160 to 16384 (e.g. 1920x1080)";
         }
         o_.size = size;
         break;
       }
-      case Opt::Bot: o_.bot = true; break;
-      case Opt::DumpRecords: o_.dumpRecords = true; break;
-      case Opt::Offline: o_.offline = true; break;
-      case Opt::Help: o_.help = true; break;
-      case Opt::Version: o_.version = true; break;
+      case Opt::Bot:
+        o_.bot = true;
+        break;
+      case Opt::DumpRecords:
+        o_.dumpRecords = true;
+        break;
+      case Opt::Offline:
+        o_.offline = true;
+        break;
+      case Opt::Help:
+        o_.help = true;
+        break;
+      case Opt::Version:
+        o_.version = true;
+        break;
       case Opt::Scene:
         if (v.empty()) return "option '" + name + "' needs a scene name";
         o_.scene = std::string(v);
@@ -169,7 +197,8 @@ class Parser {
         if (v.empty()) return "option '" + name + "' needs a directory";
         o_.dataDir = std::string(v);
         break;
-      case Opt::Record: return applyRecord(v, bad);
+      case Opt::Record:
+        return applyRecord(v, bad);
       case Opt::Set: {
         const auto eq = v.find('=');
         const auto dot = v.substr(0, eq).find('.');

@@ -45,22 +45,22 @@ enum class AdsAnswer { Fill, NoFill };
 struct Options {
   bool headless = false;
   std::optional<std::string> scene;
-  std::optional<int> character;           // 0-4
-  std::optional<std::uint64_t> seed;      // none: the app takes one from the clock
-  double fps = 60.0;                      // 1-10000
-  std::optional<std::int64_t> frames;     // >= 0; never set together with seconds
-  std::optional<double> seconds;          // >= 0, finite
+  std::optional<int> character;        // 0-4
+  std::optional<std::uint64_t> seed;   // none: the app takes one from the clock
+  double fps = 60.0;                   // 1-10000
+  std::optional<std::int64_t> frames;  // >= 0; never set together with seconds
+  std::optional<double> seconds;       // >= 0, finite
   bool unpaced = false;
-  std::optional<WindowSizeOption> size;   // none: the window's default
-  bool fullscreen = false;                // the window starts full screen (F11 still toggles)
-  std::optional<std::string> script;      // "-" = standard input
+  std::optional<WindowSizeOption> size;  // none: the window's default
+  bool fullscreen = false;               // the window starts full screen (F11 still toggles)
+  std::optional<std::string> script;     // "-" = standard input
   bool bot = false;
-  std::optional<std::string> trace;       // "-" = standard output
-  int traceEvery = 1;                     // >= 1
+  std::optional<std::string> trace;  // "-" = standard output
+  int traceEvery = 1;                // >= 1
   std::optional<std::string> dataDir;
-  std::vector<RecordOption> records;      // in command-line order
+  std::vector<RecordOption> records;  // in command-line order
   bool dumpRecords = false;
-  std::vector<SetOption> sets;            // in command-line order
+  std::vector<SetOption> sets;  // in command-line order
   bool offline = false;
   AdsAnswer ads = AdsAnswer::Fill;
   std::vector<ScreenshotOption> screenshots;  // in command-line order

@@ -1,9 +1,5 @@
 #include "app/runner.h"
 
-#include "app/autopilot.h"
-#include "app/user_text.h"
-#include "app/window.h"
-
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -14,6 +10,9 @@
 #include <random>
 #include <system_error>
 
+#include "app/autopilot.h"
+#include "app/user_text.h"
+#include "app/window.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_backend.h"
 #include "engine/audio/sdl_audio_backend.h"
@@ -63,9 +62,8 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 // A run never writes over what it reads or keeps: the settings store and everything beside it
 // that bears its name (its journals, stores set aside), and the script. Checked before any
 // output is opened, since opening one truncates it.
-bool checkOutputPath(const char* option, const std::string& path,
-                     const std::filesystem::path& dataDir, const std::optional<std::string>& script,
-                     std::string& error) {
+bool checkOutputPath(const char* option, const std::string& path, const std::filesystem::path& dataDir,
+                     const std::optional<std::string>& script, std::string& error) {
   namespace fs = std::filesystem;
   if (path == "-") return true;
   const std::string refused = std::string(option) + " " + shown(path);
@@ -79,12 +77,11 @@ bool checkOutputPath(const char* option, const std::string& path,
   const fs::path dir = landing(dataDir);
   const std::string storeName(platform::SettingsStore::kFileName);
   bool clash = out.parent_path() == dir && out.filename().string().starts_with(storeName);
-  for (auto it = fs::directory_iterator(dataDir, ec); !clash && !ec && it != fs::directory_iterator();
-       it.increment(ec))
+  for (auto it = fs::directory_iterator(dataDir, ec); !clash && !ec && it != fs::directory_iterator(); it.increment(ec))
     clash = it->path().filename().string().starts_with(storeName) && sameFile(path, it->path());
   if (clash) {
-    error = refused + " is the settings store or one of its files in " +
-            shown(dataDir.string()) + "; refusing to write over it";
+    error = refused + " is the settings store or one of its files in " + shown(dataDir.string()) +
+            "; refusing to write over it";
     return false;
   }
   return true;
@@ -94,9 +91,15 @@ void traceRecordWrite(engine::Trace& trace, const platform::RecordWrite& w) {
   engine::JsonWriter* j = trace.beginEvent("record");
   if (!j) return;
   switch (w.op) {
-    case platform::RecordWrite::Op::SetInt: j->key("key").value(w.key).key("value").value(w.intValue); break;
-    case platform::RecordWrite::Op::SetText: j->key("key").value(w.key).key("value").value(w.textValue); break;
-    case platform::RecordWrite::Op::DeleteAll: j->key("deleteAll").value(true); break;
+    case platform::RecordWrite::Op::SetInt:
+      j->key("key").value(w.key).key("value").value(w.intValue);
+      break;
+    case platform::RecordWrite::Op::SetText:
+      j->key("key").value(w.key).key("value").value(w.textValue);
+      break;
+    case platform::RecordWrite::Op::DeleteAll:
+      j->key("deleteAll").value(true);
+      break;
   }
   trace.endEvent();
 }
@@ -141,7 +144,9 @@ bool Runner::setUp(const Options& options, std::string& error) {
     window_ = Window::open(ws, whyNot);
     if (window_ && !window_->attachRenderer(app, whyNot)) window_.reset();
     if (!window_) {
-      error = whyNot + "; to run without a window: laneshift --headless (the autopilot demo: laneshift --headless --bot --seconds 30)";
+      error = whyNot +
+              "; to run without a window: laneshift --headless (the autopilot demo: laneshift --headless --bot "
+              "--seconds 30)";
       return false;
     }
   }
@@ -150,8 +155,8 @@ bool Runner::setUp(const Options& options, std::string& error) {
   // every output path checked before anything is opened for writing, so a refused run leaves
   // every file as it was (a trace aimed at the script would otherwise empty it before it is
   // read, and --record would write into the store of a run that never starts).
-  const std::string scene = options.scene ? *options.scene
-                                          : (window_ ? game::defaultWindowScene() : game::defaultHeadlessScene());
+  const std::string scene =
+      options.scene ? *options.scene : (window_ ? game::defaultWindowScene() : game::defaultHeadlessScene());
   if (!app.hasScene(scene)) {
     std::string known;
     for (const std::string& n : app.sceneNames()) known += (known.empty() ? "" : ", ") + n;
@@ -166,7 +171,8 @@ bool Runner::setUp(const Options& options, std::string& error) {
       return false;
     }
   }
-  const std::filesystem::path dataDir = options.dataDir ? std::filesystem::path(*options.dataDir) : platform::SettingsStore::defaultDataDir();
+  const std::filesystem::path dataDir =
+      options.dataDir ? std::filesystem::path(*options.dataDir) : platform::SettingsStore::defaultDataDir();
   if (!dataDir.empty() && !storeFolder_.claim(dataDir, error)) return false;
   if (options.trace && !checkOutputPath("--trace", *options.trace, dataDir, options.script, error)) return false;
   for (const ScreenshotOption& shot : options.screenshots) {
@@ -232,7 +238,8 @@ bool Runner::setUp(const Options& options, std::string& error) {
   {
     platform::RewardedVideoProvider::Settings ads;
     ads.fill = options.ads == AdsAnswer::Fill;
-    if (const std::filesystem::path& data = platform::dataDir(); !data.empty()) ads.clip = data / "clips" / "reward.webm";
+    if (const std::filesystem::path& data = platform::dataDir(); !data.empty())
+      ads.clip = data / "clips" / "reward.webm";
     ads.convertFrames = window_ != nullptr;
     app.services().add(std::make_unique<platform::RewardedVideoProvider>(std::move(ads)));
   }
@@ -255,7 +262,9 @@ bool Runner::setUp(const Options& options, std::string& error) {
   }
   if (options.character) CharacterSelection::i = *options.character;
   if (!options.screenshots.empty() && !window_) {
-    engine::log("--screenshot: nothing is drawn without a window (SDL_VIDEODRIVER=offscreen draws without a display); no picture is written");
+    engine::log(
+        "--screenshot: nothing is drawn without a window (SDL_VIDEODRIVER=offscreen draws without a display); no "
+        "picture is written");
   }
 
   // Sound: the device only with a window; headless runs never open one (the trace records what
@@ -288,7 +297,8 @@ int Runner::run() {
   }
   if (!options_.headless) {
     std::printf("ran %llu frames (%.1f s of game time) in scene '%s'\n",
-                static_cast<unsigned long long>(app_->time().frameCount), app_->time().time, app_->activeSceneName().c_str());
+                static_cast<unsigned long long>(app_->time().frameCount), app_->time().time,
+                app_->activeSceneName().c_str());
     if (window_) std::printf("%s\n", window_->summary().c_str());
   }
   finish();

@@ -9,8 +9,8 @@
 #include "app/options.h"
 #include "app/script_player.h"
 #include "engine/app.h"
-#include "platform/store_folder.h"
 #include "platform/settings_store.h"
+#include "platform/store_folder.h"
 
 namespace app {
 
@@ -45,7 +45,7 @@ class Runner {
 
   Options options_;
   platform::StoreFolder storeFolder_;  // declared before the store: the lock outlives it
-  std::unique_ptr<Window> window_;  // declared before the app: outlives it, so GL goes last
+  std::unique_ptr<Window> window_;     // declared before the app: outlives it, so GL goes last
   std::unique_ptr<engine::App> app_;
   platform::SettingsStore* store_ = nullptr;  // owned by the app
   std::unique_ptr<ScriptPlayer> script_;

@@ -1,7 +1,5 @@
 #include "app/script.h"
 
-#include "app/user_text.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,17 +10,18 @@
 #include <cstddef>
 #include <system_error>
 
+#include "app/user_text.h"
+
 namespace app {
 namespace {
 
 // Names follow SDL's lowercase key names where one exists, so the input layer can map them
 // with a table of its own; back and pause are the game's two meaningful keys.
 constexpr std::string_view kKeyNames[] = {
-    "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r",
-    "s", "t", "u", "v", "w", "x", "y", "z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-    "up", "down", "left", "right", "space", "enter", "escape", "backspace", "tab",
-    "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12",
-    "back", "pause",
+    "a",  "b",  "c",  "d",  "e",  "f",  "g",  "h",    "i",    "j",     "k",     "l",     "m",      "n",         "o",
+    "p",  "q",  "r",  "s",  "t",  "u",  "v",  "w",    "x",    "y",     "z",     "0",     "1",      "2",         "3",
+    "4",  "5",  "6",  "7",  "8",  "9",  "up", "down", "left", "right", "space", "enter", "escape", "backspace", "tab",
+    "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8",   "f9",   "f10",   "f11",   "f12",   "back",   "pause",
 };
 
 struct SwipeName {
@@ -30,10 +29,14 @@ struct SwipeName {
   SwipeDirection direction;
 };
 constexpr SwipeName kSwipes[] = {
-    {"up", SwipeDirection::Up},           {"down", SwipeDirection::Down},
-    {"left", SwipeDirection::Left},       {"right", SwipeDirection::Right},
-    {"upleft", SwipeDirection::UpLeft},   {"upright", SwipeDirection::UpRight},
-    {"downleft", SwipeDirection::DownLeft}, {"downright", SwipeDirection::DownRight},
+    {"up", SwipeDirection::Up},
+    {"down", SwipeDirection::Down},
+    {"left", SwipeDirection::Left},
+    {"right", SwipeDirection::Right},
+    {"upleft", SwipeDirection::UpLeft},
+    {"upright", SwipeDirection::UpRight},
+    {"downleft", SwipeDirection::DownLeft},
+    {"downright", SwipeDirection::DownRight},
 };
 constexpr std::string_view kSwipeList = "up, down, left, right, upleft, upright, downleft, downright";
 
@@ -53,13 +56,12 @@ std::string_view trim(std::string_view s) {
 bool parsePoint(std::string_view s, ScriptPoint& p) {
   const auto comma = s.find(',');
   if (comma == std::string_view::npos) return false;
-  return parseWhole(s.substr(0, comma), p.x) && parseWhole(s.substr(comma + 1), p.y) &&
-         std::isfinite(p.x) && std::isfinite(p.y);
+  return parseWhole(s.substr(0, comma), p.x) && parseWhole(s.substr(comma + 1), p.y) && std::isfinite(p.x) &&
+         std::isfinite(p.y);
 }
 
 // Fills `cmd` from the tokens after the frame; returns an error text or an empty string.
-std::string parseCommand(std::string_view line, const std::vector<Token>& tokens,
-                         ScriptCommand& cmd) {
+std::string parseCommand(std::string_view line, const std::vector<Token>& tokens, ScriptCommand& cmd) {
   const std::string_view command = tokens[1].text;
   const std::size_t argc = tokens.size() - 2;
   auto arg = [&tokens](std::size_t i) { return tokens[i + 2].text; };
@@ -89,8 +91,8 @@ std::string parseCommand(std::string_view line, const std::vector<Token>& tokens
     if (!parsePoint(arg(0), p.from)) return "bad point " + shown(arg(0)) + " (X,Y in pixels)";
     if (!parsePoint(arg(1), p.to)) return "bad point " + shown(arg(1)) + " (X,Y in pixels)";
     if (argc == 3 && (!parseWhole(arg(2), p.frames) || p.frames < 0 || p.frames > kMaxGestureFrames)) {
-      return "bad frame count " + shown(arg(2)) + " (a whole number from 0 to " +
-             std::to_string(kMaxGestureFrames) + ")";
+      return "bad frame count " + shown(arg(2)) + " (a whole number from 0 to " + std::to_string(kMaxGestureFrames) +
+             ")";
     }
     cmd.args = p;
     return {};
@@ -111,7 +113,8 @@ std::string parseCommand(std::string_view line, const std::vector<Token>& tokens
     // No scene object is named with control characters; one in the name would only reach the
     // log line that says the button is not there.
     for (const char c : name) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "control character in the object name " + shown(name);
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        return "control character in the object name " + shown(name);
     }
     cmd.args = std::string(name);
     return {};
@@ -176,8 +179,7 @@ std::string parseCommand(std::string_view line, const std::vector<Token>& tokens
     cmd.kind = ScriptCommandKind::Quit;
     return extra(0);
   }
-  return "unknown command " + shown(command) +
-         " (swipe, drag, touch, key, click, probe, app, focus, net, ad, quit)";
+  return "unknown command " + shown(command) + " (swipe, drag, touch, key, click, probe, app, focus, net, ad, quit)";
 }
 
 // Fills `text` with everything the reader gives, up to kMaxScriptBytes; returns an error

@@ -14,14 +14,22 @@ namespace app {
 namespace {
 glm::vec2 swipeVector(SwipeDirection d) {
   switch (d) {
-    case SwipeDirection::Up: return {0, 1};
-    case SwipeDirection::Down: return {0, -1};
-    case SwipeDirection::Left: return {-1, 0};
-    case SwipeDirection::Right: return {1, 0};
-    case SwipeDirection::UpLeft: return glm::normalize(glm::vec2(-1, 1));
-    case SwipeDirection::UpRight: return glm::normalize(glm::vec2(1, 1));
-    case SwipeDirection::DownLeft: return glm::normalize(glm::vec2(-1, -1));
-    case SwipeDirection::DownRight: return glm::normalize(glm::vec2(1, -1));
+    case SwipeDirection::Up:
+      return {0, 1};
+    case SwipeDirection::Down:
+      return {0, -1};
+    case SwipeDirection::Left:
+      return {-1, 0};
+    case SwipeDirection::Right:
+      return {1, 0};
+    case SwipeDirection::UpLeft:
+      return glm::normalize(glm::vec2(-1, 1));
+    case SwipeDirection::UpRight:
+      return glm::normalize(glm::vec2(1, 1));
+    case SwipeDirection::DownLeft:
+      return glm::normalize(glm::vec2(-1, -1));
+    case SwipeDirection::DownRight:
+      return glm::normalize(glm::vec2(1, -1));
   }
   return {0, 0};
 }
@@ -33,7 +41,8 @@ engine::Key scriptKey(const std::string& name) {
 }
 }  // namespace
 
-ScriptPlayer::ScriptPlayer(engine::App& app, std::vector<ScriptCommand> commands) : app_(app), commands_(std::move(commands)) {}
+ScriptPlayer::ScriptPlayer(engine::App& app, std::vector<ScriptCommand> commands)
+    : app_(app), commands_(std::move(commands)) {}
 
 void ScriptPlayer::onFrame(std::int64_t frame) {
   engine::Input& in = app_.input();
@@ -42,11 +51,21 @@ void ScriptPlayer::onFrame(std::int64_t frame) {
     for (const Step& s : steps_) {
       if (s.frame != frame) continue;
       switch (s.kind) {
-        case StepKind::TouchMove: in.touchMoved(0, s.position); break;
-        case StepKind::TouchEnd: in.touchEnded(0, s.position); break;
-        case StepKind::MouseMove: in.mouseMoved(s.position); break;
-        case StepKind::MouseUp: in.mouseReleased(0, s.position); break;
-        case StepKind::KeyUp: in.keyReleased(static_cast<engine::Key>(s.key)); break;
+        case StepKind::TouchMove:
+          in.touchMoved(0, s.position);
+          break;
+        case StepKind::TouchEnd:
+          in.touchEnded(0, s.position);
+          break;
+        case StepKind::MouseMove:
+          in.mouseMoved(s.position);
+          break;
+        case StepKind::MouseUp:
+          in.mouseReleased(0, s.position);
+          break;
+        case StepKind::KeyUp:
+          in.keyReleased(static_cast<engine::Key>(s.key));
+          break;
       }
     }
     std::erase_if(steps_, [frame](const Step& s) { return s.frame <= frame; });
@@ -90,22 +109,40 @@ void ScriptPlayer::run(const ScriptCommand& c, std::int64_t frame) {
       pointer(true, PointerArgs{{centre.x, centre.y}, {end.x, end.y}, 1}, frame);
       break;
     }
-    case ScriptCommandKind::Drag: pointer(false, std::get<PointerArgs>(c.args), frame); break;
-    case ScriptCommandKind::Touch: pointer(true, std::get<PointerArgs>(c.args), frame); break;
+    case ScriptCommandKind::Drag:
+      pointer(false, std::get<PointerArgs>(c.args), frame);
+      break;
+    case ScriptCommandKind::Touch:
+      pointer(true, std::get<PointerArgs>(c.args), frame);
+      break;
     case ScriptCommandKind::Key: {
       const engine::Key k = scriptKey(std::get<std::string>(c.args));
       in.keyPressed(k);
       steps_.push_back({frame + 1, StepKind::KeyUp, {}, static_cast<int>(k)});
       break;
     }
-    case ScriptCommandKind::Click: app_.click(std::get<std::string>(c.args)); break;
-    case ScriptCommandKind::Probe: probe(std::get<std::string>(c.args)); break;
-    case ScriptCommandKind::App: app_.setAppPaused(std::get<AppEvent>(c.args) == AppEvent::Pause); break;
-    case ScriptCommandKind::Net: platform::Network::setOnline(std::get<NetState>(c.args) == NetState::Online); break;
-    case ScriptCommandKind::Ad: ad(c); break;
-    case ScriptCommandKind::Quit: app_.quit(); break;
+    case ScriptCommandKind::Click:
+      app_.click(std::get<std::string>(c.args));
+      break;
+    case ScriptCommandKind::Probe:
+      probe(std::get<std::string>(c.args));
+      break;
+    case ScriptCommandKind::App:
+      app_.setAppPaused(std::get<AppEvent>(c.args) == AppEvent::Pause);
+      break;
+    case ScriptCommandKind::Net:
+      platform::Network::setOnline(std::get<NetState>(c.args) == NetState::Online);
+      break;
+    case ScriptCommandKind::Ad:
+      ad(c);
+      break;
+    case ScriptCommandKind::Quit:
+      app_.quit();
+      break;
     // A desktop window that loses the focus is a phone app sent to the background.
-    case ScriptCommandKind::Focus: app_.setAppPaused(std::get<FocusEvent>(c.args) == FocusEvent::Lost); break;
+    case ScriptCommandKind::Focus:
+      app_.setAppPaused(std::get<FocusEvent>(c.args) == FocusEvent::Lost);
+      break;
   }
 }
 
@@ -116,10 +153,18 @@ void ScriptPlayer::ad(const ScriptCommand& c) {
     return;
   }
   switch (std::get<AdAnswer>(c.args)) {
-    case AdAnswer::Fill: provider->settings().fill = true; break;
-    case AdAnswer::NoFill: provider->settings().fill = false; break;
-    case AdAnswer::Close: provider->close(); break;
-    case AdAnswer::Destroy: provider->destroyActivity(); break;
+    case AdAnswer::Fill:
+      provider->settings().fill = true;
+      break;
+    case AdAnswer::NoFill:
+      provider->settings().fill = false;
+      break;
+    case AdAnswer::Close:
+      provider->close();
+      break;
+    case AdAnswer::Destroy:
+      provider->destroyActivity();
+      break;
   }
 }
 

@@ -3,10 +3,9 @@
 // through the same input queues a device feeds. Gestures that span frames (a swipe's release,
 // a drag's moves) are scheduled as follow-up steps.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "app/script.h"
 

@@ -1,8 +1,7 @@
 #include "app/window.h"
 
-#include <sys/resource.h>
-
 #include <epoxy/gl.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,46 +28,73 @@ engine::Key keyOf(SDL_Keycode k) {
   if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
   if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (k - SDLK_F1));
   switch (k) {
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_SPACE: return Key::Space;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_SPACE:
+      return Key::Space;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_KP_ENTER:
+      return Key::Enter;
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return Key::Escape;  // a phone's or remote's back key
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_TAB: return Key::Tab;
-    default: return Key::None;
+    case SDLK_AC_BACK:
+      return Key::Escape;  // a phone's or remote's back key
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_TAB:
+      return Key::Tab;
+    default:
+      return Key::None;
   }
 }
 
 engine::GamepadButton padButtonOf(Uint8 b) {
   using engine::GamepadButton;
   switch (b) {
-    case SDL_CONTROLLER_BUTTON_A: return GamepadButton::A;
-    case SDL_CONTROLLER_BUTTON_B: return GamepadButton::B;
-    case SDL_CONTROLLER_BUTTON_X: return GamepadButton::X;
-    case SDL_CONTROLLER_BUTTON_Y: return GamepadButton::Y;
-    case SDL_CONTROLLER_BUTTON_BACK: return GamepadButton::Back;
-    case SDL_CONTROLLER_BUTTON_START: return GamepadButton::Start;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return GamepadButton::LeftShoulder;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return GamepadButton::RightShoulder;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return GamepadButton::DpadUp;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return GamepadButton::DpadDown;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return GamepadButton::DpadLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return GamepadButton::DpadRight;
-    default: return GamepadButton::Count;
+    case SDL_CONTROLLER_BUTTON_A:
+      return GamepadButton::A;
+    case SDL_CONTROLLER_BUTTON_B:
+      return GamepadButton::B;
+    case SDL_CONTROLLER_BUTTON_X:
+      return GamepadButton::X;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return GamepadButton::Y;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return GamepadButton::Back;
+    case SDL_CONTROLLER_BUTTON_START:
+      return GamepadButton::Start;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return GamepadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return GamepadButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return GamepadButton::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return GamepadButton::DpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return GamepadButton::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return GamepadButton::DpadRight;
+    default:
+      return GamepadButton::Count;
   }
 }
 
 int mouseButtonOf(Uint8 b) {
   switch (b) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return -1;
   }
 }
 
@@ -91,7 +117,8 @@ glm::ivec2 fitWindowSize(glm::ivec2 wanted, glm::ivec2 usable) {
   if (usable.x <= 0 || usable.y <= 0) return wanted;  // the screen cannot tell: as asked
   const glm::vec2 room = glm::vec2(usable) * 0.9F;
   const float scale = std::min({1.0F, room.x / static_cast<float>(wanted.x), room.y / static_cast<float>(wanted.y)});
-  const glm::ivec2 fitted(static_cast<int>(static_cast<float>(wanted.x) * scale), static_cast<int>(static_cast<float>(wanted.y) * scale));
+  const glm::ivec2 fitted(static_cast<int>(static_cast<float>(wanted.x) * scale),
+                          static_cast<int>(static_cast<float>(wanted.y) * scale));
   return glm::max(fitted, kSmallestWindow);
 }
 
@@ -109,7 +136,8 @@ WindowGeometry loadWindowGeometry(const platform::SettingsStore& store) {
 void saveWindowGeometry(platform::SettingsStore& store, const WindowGeometry& geometry) {
   if (geometry.size.x >= kSmallestWindow.x && geometry.size.y >= kSmallestWindow.y) {
     if (store.getInt(Constants::windowWidth) != geometry.size.x) store.setInt(Constants::windowWidth, geometry.size.x);
-    if (store.getInt(Constants::windowHeight) != geometry.size.y) store.setInt(Constants::windowHeight, geometry.size.y);
+    if (store.getInt(Constants::windowHeight) != geometry.size.y)
+      store.setInt(Constants::windowHeight, geometry.size.y);
   }
   const std::string_view full = geometry.fullScreen ? "YES" : "NO";
   if (store.getText(Constants::windowFullScreen) != full) store.setText(Constants::windowFullScreen, full);
@@ -169,8 +197,8 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   // Offscreen pictures keep the size asked for; a real screen gets a window that fits it.
   w->desktop_ = picked != "offscreen" && picked != "dummy";
-  const glm::ivec2 size =
-      w->desktop_ ? fitWindowSize({settings.width, settings.height}, usableArea(nullptr)) : glm::ivec2(settings.width, settings.height);
+  const glm::ivec2 size = w->desktop_ ? fitWindowSize({settings.width, settings.height}, usableArea(nullptr))
+                                      : glm::ivec2(settings.width, settings.height);
   w->windowedSize_ = size;
   w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
@@ -196,7 +224,8 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
 Window::~Window() {
   for (std::size_t i = 0; i < screenshotDone_.size(); ++i) {
     if (!screenshotDone_[i]) {
-      engine::log("screenshot of frame " + std::to_string(settings_.screenshots[i].frame) + " not taken: the run ended first");
+      engine::log("screenshot of frame " + std::to_string(settings_.screenshots[i].frame) +
+                  " not taken: the run ended first");
     }
   }
   if (frameLog_) std::fclose(frameLog_);
@@ -278,21 +307,33 @@ void Window::pollEvents(engine::App& app) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT: app.quit(); break;
+      case SDL_QUIT:
+        app.quit();
+        break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            minimised_ = true;
+            break;
           case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: unfocused_ = true; break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED: unfocused_ = false; break;
+          case SDL_WINDOWEVENT_SHOWN:
+            minimised_ = false;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            unfocused_ = true;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            unfocused_ = false;
+            break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             // Full screen and maximised sizes are the screen's; the record keeps the window's own.
-            if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0) {
+            if ((SDL_GetWindowFlags(window_) &
+                 (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0) {
               windowedSize_ = {e.window.data1, e.window.data2};
             }
             break;
-          default: break;
+          default:
+            break;
         }
         // A desktop game pauses in the background as a phone's engine stops there: one pause
         // for minimised and unfocused together, one resume when neither holds any more.
@@ -334,13 +375,15 @@ void Window::pollEvents(engine::App& app) {
         break;
       }
       case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID) in.mouseMoved(toPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+          in.mouseMoved(toPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
         // Finger positions come normalised to the window.
-        const glm::vec2 p(e.tfinger.x * static_cast<float>(drawable_.x), (1.0F - e.tfinger.y) * static_cast<float>(drawable_.y));
+        const glm::vec2 p(e.tfinger.x * static_cast<float>(drawable_.x),
+                          (1.0F - e.tfinger.y) * static_cast<float>(drawable_.y));
         if (e.type == SDL_FINGERDOWN) {
           in.touchBegan(fingerIndex(e.tfinger.fingerId, true), p);
         } else if (e.type == SDL_FINGERMOTION) {
@@ -386,7 +429,8 @@ void Window::pollEvents(engine::App& app) {
         break;
       }
       case SDL_CONTROLLERAXISMOTION:
-        if (pad_ && e.caxis.which == padId_ && (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)) {
+        if (pad_ && e.caxis.which == padId_ &&
+            (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)) {
           const auto norm = [](Sint16 v) {
             const float f = std::max(static_cast<float>(v) / 32767.0F, -1.0F);
             return std::abs(f) < 0.15F ? 0.0F : f;  // a resting stick drifts a little
@@ -396,7 +440,8 @@ void Window::pollEvents(engine::App& app) {
           in.gamepadStickMoved({x, y});
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
   updateSize(app);
@@ -414,7 +459,8 @@ bool Window::readPixels(std::vector<std::uint8_t>& rgba) const {
   rgba.resize(bottomUp.size());
   const std::size_t row = static_cast<std::size_t>(w) * 4U;
   for (int y = 0; y < h; ++y) {
-    std::copy_n(bottomUp.data() + static_cast<std::size_t>(h - 1 - y) * row, row, rgba.data() + static_cast<std::size_t>(y) * row);
+    std::copy_n(bottomUp.data() + static_cast<std::size_t>(h - 1 - y) * row, row,
+                rgba.data() + static_cast<std::size_t>(y) * row);
   }
   // The picture is what the player saw: opaque.
   for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
@@ -488,11 +534,12 @@ void Window::endFrame(engine::App& app) {
     ++frames_;
     if (frameLog_) {
       std::fprintf(frameLog_, "%lld %.3f %.3f %.3f %.3f\n", static_cast<long long>(frame), frameTime * 1000.0,
-                   seconds(workDone_ - workStart_) * 1000.0, seconds(frameLead()) * 1000.0, seconds(presented - presenting) * 1000.0);
+                   seconds(workDone_ - workStart_) * 1000.0, seconds(frameLead()) * 1000.0,
+                   seconds(presented - presenting) * 1000.0);
     }
   }
   if (!timing_) nextFrame_ = presented;  // the schedule starts with the first frame shown
-  timing_ = true;  // the first frame sets up GPU copies; it is not a steady frame
+  timing_ = true;                        // the first frame sets up GPU copies; it is not a steady frame
   if (settings_.paced) nextFrame_ += step;
   // Present to present: paced, that is the rate the player sees; unpaced, the cost of a frame.
   lastFrameEnd_ = presented;
@@ -520,11 +567,12 @@ std::string Window::summary() const {
     }
   }
   std::snprintf(line, sizeof(line),
-                "window: %llu frames at %dx%d, %.1f fps, p99 frame %.1f ms, stddev %.2f ms, longest %.1f ms, %.1f draw calls a frame; "
+                "window: %llu frames at %dx%d, %.1f fps, p99 frame %.1f ms, stddev %.2f ms, longest %.1f ms, %.1f draw "
+                "calls a frame; "
                 "CPU a frame: simulation %.2f ms, drawing %.2f ms, presenting %.2f ms; peak RSS %.0f MB; %s",
-                static_cast<unsigned long long>(frames_), drawable_.x, drawable_.y, n / frameSum_, (p99 + 1) * 0.1, stddev * 1000.0,
-                frameMax_ * 1000.0, drawCallSum_ / n,
-                simulationSum_ / n * 1000.0, drawSum_ / n * 1000.0, presentSum_ / n * 1000.0, peakMb, rendererName_.c_str());
+                static_cast<unsigned long long>(frames_), drawable_.x, drawable_.y, n / frameSum_, (p99 + 1) * 0.1,
+                stddev * 1000.0, frameMax_ * 1000.0, drawCallSum_ / n, simulationSum_ / n * 1000.0,
+                drawSum_ / n * 1000.0, presentSum_ / n * 1000.0, peakMb, rendererName_.c_str());
   return line;
 }
 

@@ -72,8 +72,9 @@ void App::runFrame(double frameSeconds) {
   input_.beginFrame();
   time_.unscaledDeltaTime = static_cast<float>(frameSeconds);
   time_.deltaTime = static_cast<float>(frameSeconds * static_cast<double>(time_.timeScale));
-  time_.smoothDeltaTime = time_.frameCount == 0 ? time_.deltaTime
-                                                : time_.smoothDeltaTime + (time_.deltaTime - time_.smoothDeltaTime) * 0.2F;
+  time_.smoothDeltaTime = time_.frameCount == 0
+                              ? time_.deltaTime
+                              : time_.smoothDeltaTime + (time_.deltaTime - time_.smoothDeltaTime) * 0.2F;
   // Compensated sums: 120 frames of 1/60 s read 2 s, not 1.9999999999999978.
   time_.time = gameClock_.add(frameSeconds * static_cast<double>(time_.timeScale));
   time_.realtimeSinceStartup = realClock_.add(frameSeconds);
@@ -370,8 +371,9 @@ bool App::setOverrides(const std::vector<FieldOverride>& overrides, std::string&
   for (const FieldOverride& o : overrides) {
     const FieldRegistry::Field* f = registry.find(o.className, o.field);
     if (!f) {
-      error = registry.hasClass(o.className) ? "unknown field '" + o.field + "' of class '" + o.className + "' in --set"
-                                             : "unknown class '" + o.className + "' in --set " + o.className + "." + o.field;
+      error = registry.hasClass(o.className)
+                  ? "unknown field '" + o.field + "' of class '" + o.className + "' in --set"
+                  : "unknown class '" + o.className + "' in --set " + o.className + "." + o.field;
       return false;
     }
     switch (f->check(o.value)) {

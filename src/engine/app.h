@@ -89,7 +89,9 @@ class App final : private SceneLoader::World {
   void setAppPaused(bool paused);
 
   // ---- scenes ----
-  void registerScene(std::string name, SceneBuilder builder) { scenes_.registerScene(std::move(name), std::move(builder)); }
+  void registerScene(std::string name, SceneBuilder builder) {
+    scenes_.registerScene(std::move(name), std::move(builder));
+  }
   bool hasScene(std::string_view name) const { return scenes_.hasScene(name); }
   std::vector<std::string> sceneNames() const { return scenes_.sceneNames(); }
   // Loads at the end of this frame (at once when no frame runs yet). Unknown names are refused

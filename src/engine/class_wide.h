@@ -61,7 +61,11 @@ class ClassWide {
   // their size matches it: that is as far as anyone can tell them apart.
   template <class T>
   static bool same(const T& a, const T& b) {
-    if constexpr (requires { a.begin(); a.size(); typename T::value_type; }) {
+    if constexpr (requires {
+                    a.begin();
+                    a.size();
+                    typename T::value_type;
+                  }) {
       if constexpr (std::equality_comparable<typename T::value_type>) {
         return a == b;
       } else {
@@ -79,8 +83,8 @@ class ClassWide {
     T* where = &field;
     if constexpr (std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>) {
       const T start = field;
-      registry().push_back({std::move(name), [where, start] { *where = start; },
-                            [where, start] { return same(*where, start); }});
+      registry().push_back(
+          {std::move(name), [where, start] { *where = start; }, [where, start] { return same(*where, start); }});
     } else {
       registry().push_back({std::move(name), [where] { *where = T{}; }, [where] { return same(*where, T{}); }});
     }

@@ -23,8 +23,10 @@ void Component::invoke(std::string_view name, float delaySeconds, std::function<
   owner_->app_->scheduler_.addInvoke(handle_, name, delaySeconds, -1.0F, std::move(call));
 }
 
-void Component::invokeRepeating(std::string_view name, float delaySeconds, float rateSeconds, std::function<void()> call) {
-  owner_->app_->scheduler_.addInvoke(handle_, name, delaySeconds, rateSeconds < 0.0F ? 0.0F : rateSeconds, std::move(call));
+void Component::invokeRepeating(std::string_view name, float delaySeconds, float rateSeconds,
+                                std::function<void()> call) {
+  owner_->app_->scheduler_.addInvoke(handle_, name, delaySeconds, rateSeconds < 0.0F ? 0.0F : rateSeconds,
+                                     std::move(call));
 }
 
 void Component::cancelInvoke(std::string_view name) { owner_->app_->scheduler_.cancelInvokes(handle_, name, false); }

@@ -4,11 +4,10 @@
 // after-frame lists when its class overrides that entry, so idle components cost nothing.
 #include <cstdint>
 #include <functional>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string_view>
 #include <type_traits>
-
-#include <glm/glm.hpp>
 
 #include "engine/handle.h"
 #include "engine/routine.h"
@@ -49,9 +48,9 @@ class Component {
   bool isActiveAndEnabled() const;
 
   // ---- lifecycle entries (all optional) ----
-  virtual void onCreate() {}   // once, when the object first becomes active
-  virtual void onEnable() {}   // each time it becomes active and enabled
-  virtual void onStart() {}    // once, before its first physics step or frame entry
+  virtual void onCreate() {}  // once, when the object first becomes active
+  virtual void onEnable() {}  // each time it becomes active and enabled
+  virtual void onStart() {}   // once, before its first physics step or frame entry
   virtual void onFrame() {}
   virtual void onPhysicsStep() {}
   virtual void onAfterFrame() {}
@@ -92,7 +91,8 @@ class Component {
  private:
   friend class GameObject;
   friend class App;
-  template <class T> friend class ComponentOf;
+  template <class T>
+  friend class ComponentOf;
   virtual std::unique_ptr<Component> cloneComponent() const = 0;
 
   GameObject* owner_ = nullptr;

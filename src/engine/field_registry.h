@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <type_traits>
+#include <typeindex>
 #include <vector>
 
 #include "engine/component.h"
@@ -56,19 +56,18 @@ class FieldRegistry {
 
   // A flag or a text: every value that parses is one the game can use.
   template <class T, class F>
-    requires(std::is_same_v<F, bool> || std::is_same_v<F, std::string>)
-  void add(std::string className, std::string fieldName, F T::*member) {
-    addChecked<T, F>(std::move(className), std::move(fieldName), member, std::string(),
-                     [](const F&) { return true; });
+  requires(std::is_same_v<F, bool> || std::is_same_v<F, std::string>) void add(std::string className,
+                                                                               std::string fieldName, F T::*member) {
+    addChecked<T, F>(std::move(className), std::move(fieldName), member, std::string(), [](const F&) { return true; });
   }
 
   // A number must name the values the game can use, [min, max] inclusive: a tuning value from the
   // command line reaches loops and products (a count of tiles made at start, a spawn interval, a
   // speed squared) that a wild value would hang or overflow.
   template <class T, class F>
-    requires(std::is_arithmetic_v<F> && !std::is_same_v<F, bool>)
-  void add(std::string className, std::string fieldName, F T::*member, std::type_identity_t<F> min,
-           std::type_identity_t<F> max) {
+  requires(std::is_arithmetic_v<F> && !std::is_same_v<F, bool>) void add(std::string className, std::string fieldName,
+                                                                         F T::*member, std::type_identity_t<F> min,
+                                                                         std::type_identity_t<F> max) {
     std::string range = fieldNumberText(F(min)) + ".." + fieldNumberText(F(max));
     addChecked<T, F>(std::move(className), std::move(fieldName), member, std::move(range),
                      [min, max](const F& v) { return v >= min && v <= max; });

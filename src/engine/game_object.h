@@ -155,8 +155,7 @@ bool walk(GameObject& o, Visit& visit) {
 // objects it is walking.
 template <WalkOrder Order = WalkOrder::ParentsFirst, class Visit>
 bool walkSubtree(GameObject& root, Visit&& visit) {
-  static_assert(Order == WalkOrder::ParentsFirst ||
-                    std::is_void_v<std::invoke_result_t<Visit&, GameObject&>>,
+  static_assert(Order == WalkOrder::ParentsFirst || std::is_void_v<std::invoke_result_t<Visit&, GameObject&>>,
                 "a children-first walk visits everything: its visit returns nothing");
   return detail::walk<Order>(root, visit);
 }

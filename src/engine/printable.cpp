@@ -9,8 +9,8 @@ std::size_t sequenceLength(std::string_view s, std::size_t i) {
   const unsigned char lead = byte(i);
   if (lead < 0x80) return 1;
   std::size_t n = 0;
-  unsigned char low = 0x80;  // the allowed range of the second byte rules out overlong forms,
-  unsigned char high = 0xBF; // surrogates and code points above U+10FFFF
+  unsigned char low = 0x80;   // the allowed range of the second byte rules out overlong forms,
+  unsigned char high = 0xBF;  // surrogates and code points above U+10FFFF
   if (lead >= 0xC2 && lead <= 0xDF) {
     n = 2;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
@@ -64,11 +64,21 @@ std::string printable(std::string_view s, std::size_t maxBytes) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (n == 1 && (c < 0x20 || c == 0x7F || c == '\\')) {
       switch (c) {
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\\': out += "\\\\"; break;
-        default: appendHex(out, c); break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        default:
+          appendHex(out, c);
+          break;
       }
     } else if (n == 2 && c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) {
       // U+0080-U+009F: the C1 controls, which some terminals act on like escape sequences.

@@ -13,10 +13,10 @@ struct Time {
   float smoothDeltaTime = 0.0F;    // deltaTime smoothed over recent frames
   float fixedDeltaTime = kFixedDeltaTime;
   float timeScale = 1.0F;
-  double time = 0.0;               // game time: sum of scaled frame durations
-  double fixedTime = 0.0;          // game time of the last physics step
+  double time = 0.0;       // game time: sum of scaled frame durations
+  double fixedTime = 0.0;  // game time of the last physics step
   double realtimeSinceStartup = 0.0;
-  std::uint64_t frameCount = 0;    // 1 in the first frame
+  std::uint64_t frameCount = 0;  // 1 in the first frame
   bool inPhysicsStep = false;
 };
 

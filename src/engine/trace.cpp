@@ -107,8 +107,7 @@ void Trace::flushLine() {
     captured_ += '\n';
     return;
   }
-  if ((std::fwrite(s.data(), 1, s.size(), file_) != s.size() || std::fputc('\n', file_) == EOF) &&
-      writeError_ == 0)
+  if ((std::fwrite(s.data(), 1, s.size(), file_) != s.size() || std::fputc('\n', file_) == EOF) && writeError_ == 0)
     writeError_ = errno != 0 ? errno : EIO;
 }
 

@@ -6,9 +6,18 @@
 
 namespace engine {
 
-void Transform::setLocalPosition(glm::vec3 p) { localPosition_ = p; ++version_; }
-void Transform::setLocalRotation(glm::quat r) { localRotation_ = glm::normalize(r); ++version_; }
-void Transform::setLocalScale(glm::vec3 s) { localScale_ = s; ++version_; }
+void Transform::setLocalPosition(glm::vec3 p) {
+  localPosition_ = p;
+  ++version_;
+}
+void Transform::setLocalRotation(glm::quat r) {
+  localRotation_ = glm::normalize(r);
+  ++version_;
+}
+void Transform::setLocalScale(glm::vec3 s) {
+  localScale_ = s;
+  ++version_;
+}
 
 glm::vec3 Transform::localEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation_)); }
 void Transform::setLocalEulerAngles(glm::vec3 degrees) { setLocalRotation(glm::quat(glm::radians(degrees))); }

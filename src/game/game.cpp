@@ -7,9 +7,9 @@
 #include "game/scenes/character_showcase_scene.h"
 #include "game/scenes/game2_scene.h"
 #include "game/scenes/menu_scenes.h"
-#include "game/services/layers.h"
 #include "game/scenes/render_sandbox_scene.h"
 #include "game/scenes/sandbox_scene.h"
+#include "game/services/layers.h"
 
 namespace game {
 

@@ -91,8 +91,8 @@ std::string sqliteReason(sqlite3* db, int rc) {
 
 // Binds a view without copying; SQLite would bind NULL for a null data pointer.
 int bindText(sqlite3_stmt* s, int index, std::string_view text) {
-  return sqlite3_bind_text64(s, index, text.data() != nullptr ? text.data() : "", text.size(),
-                             SQLITE_STATIC, SQLITE_UTF8);
+  return sqlite3_bind_text64(s, index, text.data() != nullptr ? text.data() : "", text.size(), SQLITE_STATIC,
+                             SQLITE_UTF8);
 }
 
 std::string columnText(sqlite3_stmt* s, int column) {
@@ -173,8 +173,7 @@ const std::vector<std::string>& expectedSchema() {
     Connection c;
     std::string reason;
     int rc = 0;
-    if (sqlite3_open_v2(":memory:", &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) == SQLITE_OK &&
+    if (sqlite3_open_v2(":memory:", &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
         createSchema(c.db, reason, rc))
       queryRows(c.db, kSchemaQuery, out);
     return out;
@@ -196,8 +195,7 @@ Inspection inspect(sqlite3* db) {
   };
   int rc = SQLITE_OK;
   std::string check;
-  if ((rc = queryText(db, "PRAGMA quick_check(1)", check)) != SQLITE_OK)
-    return failed(rc, "cannot be read");
+  if ((rc = queryText(db, "PRAGMA quick_check(1)", check)) != SQLITE_OK) return failed(rc, "cannot be read");
   if (check != "ok") return {Verdict::Bad, "fails its integrity check: " + engine::printable(check)};
 
   long long appId = 0;
@@ -208,32 +206,26 @@ Inspection inspect(sqlite3* db) {
       (rc = queryInt(db, "SELECT count(*) FROM sqlite_schema", objects)) != SQLITE_OK)
     return failed(rc, "cannot be read");
   if (appId == 0 && version == 0 && objects == 0) return {Verdict::Empty, {}};
-  if (appId != kApplicationId)
-    return {Verdict::Bad, "is an SQLite database that this program did not make"};
+  if (appId != kApplicationId) return {Verdict::Bad, "is an SQLite database that this program did not make"};
   if (version != kFormatVersion)
-    return {Verdict::Bad, "has records format " + std::to_string(version) +
-                              ", which this build does not read"};
+    return {Verdict::Bad, "has records format " + std::to_string(version) + ", which this build does not read"};
   // Our mark on a schema we did not make (another table, an index, a trigger, a changed
   // table) would fail later, in the middle of a run; and a trigger would run on our writes.
   std::vector<std::string> schema;
   if ((rc = queryRows(db, kSchemaQuery, schema)) != SQLITE_OK) return failed(rc, "cannot be read");
-  if (schema != expectedSchema())
-    return {Verdict::Bad, "carries this program's mark but a schema it did not make"};
+  if (schema != expectedSchema()) return {Verdict::Bad, "carries this program's mark but a schema it did not make"};
 
   Statement rows;
-  rc = sqlite3_prepare_v2(db, "SELECT typeof(key), kind, typeof(value), value FROM records", -1,
-                          &rows.s, nullptr);
+  rc = sqlite3_prepare_v2(db, "SELECT typeof(key), kind, typeof(value), value FROM records", -1, &rows.s, nullptr);
   if (rc != SQLITE_OK) return failed(rc, "has no readable records table");
   while ((rc = sqlite3_step(rows.s)) == SQLITE_ROW) {
     const std::string keyType = columnText(rows.s, 0);
     const std::string kind = columnText(rows.s, 1);
     const std::string valueType = columnText(rows.s, 2);
     const long long v = sqlite3_column_int64(rows.s, 3);
-    const bool intOk = kind == "int" && valueType == "integer" && v >= -2147483648LL &&
-                       v <= 2147483647LL;
+    const bool intOk = kind == "int" && valueType == "integer" && v >= -2147483648LL && v <= 2147483647LL;
     const bool textOk = kind == "text" && valueType == "text";
-    if (keyType != "text" || !(intOk || textOk))
-      return {Verdict::Bad, "holds a record this program does not write"};
+    if (keyType != "text" || !(intOk || textOk)) return {Verdict::Bad, "holds a record this program does not write"};
   }
   if (rc != SQLITE_DONE) return failed(rc, "cannot be read");
   return {Verdict::Ours, {}};
@@ -247,8 +239,7 @@ void configureConnection(sqlite3* db, int busyMs) {
 // Opens read-write without creating; flags a file we may read but not write.
 sqlite3* openWritable(const fs::path& file, int extraFlags, std::string& reason, int& rc) {
   Connection c;
-  rc = sqlite3_open_v2(file.c_str(), &c.db,
-                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | extraFlags, nullptr);
+  rc = sqlite3_open_v2(file.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | extraFlags, nullptr);
   if (rc != SQLITE_OK) {
     reason = sqliteReason(c.db, rc);
     return nullptr;
@@ -314,8 +305,7 @@ std::string timestamp() {
 bool moveAside(const fs::path& file, fs::path& aside, std::string& error) {
   const std::string base = ".unreadable-" + timestamp();
   for (int n = 1; n < 1000; ++n) {
-    const fs::path candidate =
-        withSuffix(file, n == 1 ? base : base + "-" + std::to_string(n));
+    const fs::path candidate = withSuffix(file, n == 1 ? base : base + "-" + std::to_string(n));
     bool taken = present(candidate);
     for (const char* suffix : kSidecars) taken = taken || present(withSuffix(candidate, suffix));
     if (taken) continue;
@@ -333,8 +323,7 @@ bool moveAside(const fs::path& file, fs::path& aside, std::string& error) {
       const int err = renameNoReplace(from, withSuffix(candidate, suffix));
       if (err != 0) {
         // Its journal stays behind: a new store must not start beside it.
-        error = "moved it to " + shownPath(candidate) + " but not its " + suffix +
-                " file: " + std::strerror(err);
+        error = "moved it to " + shownPath(candidate) + " but not its " + suffix + " file: " + std::strerror(err);
         return false;
       }
     }
@@ -365,13 +354,19 @@ bool moveOutOfTheWay(const fs::path& path, fs::path& moved, std::string& error) 
 
 const char* typeName(fs::file_type type) {
   switch (type) {
-    case fs::file_type::directory: return "a folder";
-    case fs::file_type::symlink: return "a symbolic link";
-    case fs::file_type::fifo: return "a pipe";
-    case fs::file_type::socket: return "a socket";
+    case fs::file_type::directory:
+      return "a folder";
+    case fs::file_type::symlink:
+      return "a symbolic link";
+    case fs::file_type::fifo:
+      return "a pipe";
+    case fs::file_type::socket:
+      return "a socket";
     case fs::file_type::block:
-    case fs::file_type::character: return "a device";
-    default: return "something other than a file";
+    case fs::file_type::character:
+      return "a device";
+    default:
+      return "something other than a file";
   }
 }
 
@@ -459,8 +454,7 @@ class ProbeCopy {
     if (ec || ::mkdtemp(pattern.data()) == nullptr) return Result::Unavailable;
     dir_ = pattern;
     copy_ = dir_ / file.filename();
-    if ((err = copyFile(file, copy_)) != 0)
-      return err == EACCES || err == EPERM ? Result::Denied : Result::Unavailable;
+    if ((err = copyFile(file, copy_)) != 0) return err == EACCES || err == EPERM ? Result::Denied : Result::Unavailable;
     for (const char* suffix : kJournals) {
       const fs::path from = withSuffix(file, suffix);
       if (!present(from)) continue;
@@ -481,20 +475,22 @@ enum class Blocked { ReadOnly, Busy, Unavailable, Damaged };
 
 Blocked classifyWriteFailure(const fs::path& file, int rc) {
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-  if (::access(file.c_str(), W_OK) != 0 || ::access(folder.c_str(), W_OK | X_OK) != 0)
-    return Blocked::ReadOnly;
+  if (::access(file.c_str(), W_OK) != 0 || ::access(folder.c_str(), W_OK | X_OK) != 0) return Blocked::ReadOnly;
   switch (rc & 0xff) {
     case SQLITE_READONLY:
     case SQLITE_PERM:
-    case SQLITE_AUTH: return Blocked::ReadOnly;
+    case SQLITE_AUTH:
+      return Blocked::ReadOnly;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return Blocked::Busy;
+    case SQLITE_LOCKED:
+      return Blocked::Busy;
     case SQLITE_FULL:
     case SQLITE_IOERR:
     case SQLITE_NOMEM:
     case SQLITE_CANTOPEN:
     case SQLITE_NOLFS:
-    case SQLITE_PROTOCOL: return Blocked::Unavailable;
+    case SQLITE_PROTOCOL:
+      return Blocked::Unavailable;
     default:
       // SQLITE_CORRUPT, SQLITE_NOTADB, a schema that does not take our statements
       // (SQLITE_ERROR), ...: the file itself is at fault.
@@ -550,8 +546,7 @@ SettingsStore SettingsStore::inMemory() {
   Connection c;
   std::string reason;
   int rc = 0;
-  if (sqlite3_open_v2(":memory:", &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-          SQLITE_OK ||
+  if (sqlite3_open_v2(":memory:", &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
       !createSchema(c.db, reason, rc)) {
     engine::log("settings store: even a store in memory cannot be made; records are not kept");
     return SettingsStore();
@@ -563,8 +558,7 @@ SettingsStore SettingsStore::copyToMemory(sqlite3* source) {
   SettingsStore copy = inMemory();
   Statement rows;
   if (source != nullptr &&
-      sqlite3_prepare_v2(source, "SELECT key, kind, value FROM records", -1, &rows.s, nullptr) ==
-          SQLITE_OK) {
+      sqlite3_prepare_v2(source, "SELECT key, kind, value FROM records", -1, &rows.s, nullptr) == SQLITE_OK) {
     while (sqlite3_step(rows.s) == SQLITE_ROW) {
       const std::string key = columnText(rows.s, 0);
       if (columnText(rows.s, 1) == "int")
@@ -594,8 +588,7 @@ SettingsStore SettingsStore::open(const fs::path& file) {
     return store;
   };
   if (file.empty())
-    return memoryOnly(std::string("settings store: no file given") + inMemoryNote,
-                      "there is no place to keep it");
+    return memoryOnly(std::string("settings store: no file given") + inMemoryNote, "there is no place to keep it");
 
   std::string blocked;
   const bool clear = clearSidecarObstacles(file, where, blocked);
@@ -647,8 +640,8 @@ SettingsStore SettingsStore::open(const fs::path& file) {
     if (copied == ProbeCopy::Result::Denied) {
       seen.reason = std::string("cannot be opened: ") + std::strerror(err);
     } else if (copied == ProbeCopy::Result::Made) {
-      const int rc = sqlite3_open_v2(probe.file().c_str(), &reader.db,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+      const int rc =
+          sqlite3_open_v2(probe.file().c_str(), &reader.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
       if (rc == SQLITE_OK) {
         configureConnection(reader.db, kOpenBusyTimeoutMs);
         seen = inspect(reader.db);
@@ -657,14 +650,12 @@ SettingsStore SettingsStore::open(const fs::path& file) {
       }
     } else {
       // No room for a copy: judged in place through a read-only connection.
-      const int rc = sqlite3_open_v2(file.c_str(), &reader.db,
-                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+      const int rc = sqlite3_open_v2(file.c_str(), &reader.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
       if (rc == SQLITE_OK) {
         configureConnection(reader.db, kOpenBusyTimeoutMs);
         seen = inspect(reader.db);
       } else {
-        seen = {isBusy(rc) ? Verdict::Busy : Verdict::Bad,
-                "cannot be opened: " + sqliteReason(reader.db, rc)};
+        seen = {isBusy(rc) ? Verdict::Busy : Verdict::Bad, "cannot be opened: " + sqliteReason(reader.db, rc)};
       }
     }
     if (seen.verdict == Verdict::Busy)
@@ -686,14 +677,14 @@ SettingsStore SettingsStore::open(const fs::path& file) {
     {
       Connection c;
       if (clear) c.db = openWritable(file, 0, reason, rc);
-      const bool opened = c.db != nullptr && configureFile(c.db, reason, rc) &&
-                          (!emptyStart || createSchema(c.db, reason, rc));
+      const bool opened =
+          c.db != nullptr && configureFile(c.db, reason, rc) && (!emptyStart || createSchema(c.db, reason, rc));
       // SQLite reports a full disk met while making its shared-memory file as an I/O error.
       fullDisk = !opened && c.db != nullptr && sqlite3_system_errno(c.db) == ENOSPC;
       if (opened) {
         if (emptyStart)
-          engine::log(where + (size == 0 ? std::string(" was empty (0 bytes)")
-                                         : std::string(" held no records table yet")) +
+          engine::log(where +
+                      (size == 0 ? std::string(" was empty (0 bytes)") : std::string(" held no records table yet")) +
                       "; started a new store in it");
         return orMemory(adopt(c.release(), file));
       }
@@ -707,8 +698,8 @@ SettingsStore SettingsStore::open(const fs::path& file) {
       std::string problem = "the save file cannot be written";
       if (why == Blocked::ReadOnly) {
         const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-        problem = ::access(folder.c_str(), W_OK | X_OK) != 0 ? "the save folder is read-only"
-                                                             : "the save file is read-only";
+        problem =
+            ::access(folder.c_str(), W_OK | X_OK) != 0 ? "the save folder is read-only" : "the save file is read-only";
       }
       if (why == Blocked::Busy) problem = "another program is using the save file";
       if ((rc & 0xff) == SQLITE_FULL || fullDisk) problem = "the disk is full";
@@ -725,8 +716,7 @@ SettingsStore SettingsStore::open(const fs::path& file) {
   fs::path aside;
   std::string moveError;
   if (!moveAside(file, aside, moveError))
-    return memoryOnly(line + "; could not set it aside (" + moveError +
-                          "), so it is left untouched" + inMemoryNote,
+    return memoryOnly(line + "; could not set it aside (" + moveError + "), so it is left untouched" + inMemoryNote,
                       "the save file cannot be read");
   line += "; moved it to " + shownPath(aside);
   std::string reason;
@@ -826,9 +816,7 @@ bool SettingsStore::prepareStatements() {
       {&deleteAll_, "DELETE FROM records"},
   };
   for (const Entry& e : entries)
-    if (sqlite3_prepare_v3(db_, e.sql, -1, SQLITE_PREPARE_PERSISTENT, e.target, nullptr) !=
-        SQLITE_OK)
-      return false;
+    if (sqlite3_prepare_v3(db_, e.sql, -1, SQLITE_PREPARE_PERSISTENT, e.target, nullptr) != SQLITE_OK) return false;
   return true;
 }
 
@@ -838,8 +826,7 @@ int SettingsStore::onWalCommit(void* self, sqlite3* db, const char* schema, int 
   sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   if (!store->safetyCheckpointLogged_) {
     store->safetyCheckpointLogged_ = true;
-    engine::log(store->where() + ": its write-ahead log reached " +
-                std::to_string(walPages) +
+    engine::log(store->where() + ": its write-ahead log reached " + std::to_string(walPages) +
                 " pages without a checkpoint; folded it in during a write");
   }
   return SQLITE_OK;
@@ -859,8 +846,7 @@ void SettingsStore::raiseProblem(std::string text) const {
 
 std::string SettingsStore::takePlayerProblem() { return std::exchange(problem_, std::string()); }
 
-void SettingsStore::noteFailure(std::string_view what, std::string_view key, int rc,
-                                Failed kind) const {
+void SettingsStore::noteFailure(std::string_view what, std::string_view key, int rc, Failed kind) const {
   if (kind == Failed::Write) {
     ++lostWrites_;
     // A handful of names is enough to say which progress is at stake.
@@ -884,11 +870,12 @@ void SettingsStore::endFailingStreak(std::string_view how) const {
         names += ", ...";
         break;
       }
-      names += (names.empty() ? "\"" : ", \"") + (k.empty() ? std::string("(all records)") : engine::printable(k)) + "\"";
+      names +=
+          (names.empty() ? "\"" : ", \"") + (k.empty() ? std::string("(all records)") : engine::printable(k)) + "\"";
     }
     engine::log(where() + ": " + std::string(how) + "; " + std::to_string(lostWrites_) +
-                (lostWrites_ == 1 ? " write" : " writes") + " did not reach the file before that (" +
-                names + "): those records hold their older values there");
+                (lostWrites_ == 1 ? " write" : " writes") + " did not reach the file before that (" + names +
+                "): those records hold their older values there");
   }
   lostWrites_ = 0;
   lostKeys_.clear();
@@ -968,14 +955,12 @@ std::vector<Record> SettingsStore::allRecords() const {
   std::vector<Record> out;
   if (db_ == nullptr) return out;
   Statement st;
-  int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM records ORDER BY key, kind", -1,
-                              &st.s, nullptr);
+  int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM records ORDER BY key, kind", -1, &st.s, nullptr);
   if (rc == SQLITE_OK) {
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
       Record r;
       r.key = columnText(st.s, 0);
-      r.kind = columnText(st.s, 1) == kindName(RecordKind::Int) ? RecordKind::Int
-                                                                 : RecordKind::Text;
+      r.kind = columnText(st.s, 1) == kindName(RecordKind::Int) ? RecordKind::Int : RecordKind::Text;
       if (r.kind == RecordKind::Int)
         r.intValue = sqlite3_column_int(st.s, 2);
       else

@@ -156,10 +156,10 @@ class SettingsStore {
   std::filesystem::path aside_;
   WriteObserver observer_;
   bool readOnlyCopy_ = false;
-  mutable bool failing_ = false;  // a failure was logged and nothing has succeeded since
-  mutable int lostWrites_ = 0;    // writes refused by the file during this failing streak
+  mutable bool failing_ = false;                         // a failure was logged and nothing has succeeded since
+  mutable int lostWrites_ = 0;                           // writes refused by the file during this failing streak
   mutable std::set<std::string, std::less<>> lostKeys_;  // their records ("" for deleteAll)
-  mutable std::string problem_;   // for takePlayerProblem(); set once
+  mutable std::string problem_;                          // for takePlayerProblem(); set once
   mutable bool problemRaised_ = false;
   bool safetyCheckpointLogged_ = false;
 

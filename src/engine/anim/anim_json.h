@@ -3,13 +3,12 @@
 // throw FileProblem with a message that says where in the file and what is wrong; the two
 // loaders catch it and turn it into their one log line, so nothing throws out of the module.
 #include <filesystem>
-#include <stdexcept>
-#include <string>
-#include <string_view>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace engine::anim::detail {
 
@@ -26,7 +25,7 @@ Json parse(std::string_view text);
 
 // `where` names the value for messages ("bone \"hips\" position").
 const Json& member(const Json& object, const char* key, std::string_view where);  // required
-float number(const Json& v, std::string_view where);                            // finite, fits a float
+float number(const Json& v, std::string_view where);                              // finite, fits a float
 glm::vec3 vec3(const Json& v, std::string_view where);
 // Euler degrees [x, y, z] or a quaternion [x, y, z, w] of non-zero length (normalised).
 glm::quat rotation(const Json& v, std::string_view where);

@@ -49,7 +49,8 @@ bool Armature::play(std::string_view clipName, int repeat) {
   if (!clip) {
     // A refused clip file was reported when it was read; only a name missing from a good file
     // is news, and once is enough for a name asked for every frame.
-    if (clips_ && std::find(unknownNamesLogged_.begin(), unknownNamesLogged_.end(), clipName) == unknownNamesLogged_.end()) {
+    if (clips_ &&
+        std::find(unknownNamesLogged_.begin(), unknownNamesLogged_.end(), clipName) == unknownNamesLogged_.end()) {
       unknownNamesLogged_.emplace_back(clipName);
       engine::log("anim: no clip " + std::string(clipName) + " in " + clips_->source);
     }

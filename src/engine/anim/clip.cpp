@@ -9,8 +9,8 @@
 namespace engine::anim {
 
 using detail::FileProblem;
-using detail::Json;
 using detail::inQuotes;
+using detail::Json;
 
 namespace {
 
@@ -77,11 +77,13 @@ Clip readClip(const std::string& name, const Json& c, const SkeletonData& skelet
     Track track;
     track.bone = skeleton.findBone(boneName);
     if (track.bone < 0) throw FileProblem(at + ": the skeleton " + skeleton.source + " has no such bone");
-    if (!channels.is_object() || channels.empty()) throw FileProblem(at + " is empty: give it rotation, position or scale keys");
+    if (!channels.is_object() || channels.empty())
+      throw FileProblem(at + " is empty: give it rotation, position or scale keys");
     detail::onlyKeys(channels, {"rotation", "position", "scale"}, at);
     if (auto it = channels.find("rotation"); it != channels.end()) {
-      lastKey = std::max(lastKey, readChannel(*it, at + " rotation", track.rotationTimes, track.rotations,
-                                              [](const Json& v, const std::string& w) { return detail::rotation(v, w); }));
+      lastKey =
+          std::max(lastKey, readChannel(*it, at + " rotation", track.rotationTimes, track.rotations,
+                                        [](const Json& v, const std::string& w) { return detail::rotation(v, w); }));
     }
     if (auto it = channels.find("position"); it != channels.end()) {
       lastKey = std::max(lastKey, readChannel(*it, at + " position", track.positionTimes, track.positions,
@@ -122,16 +124,19 @@ void Clip::sample(float time, const std::vector<Bone>& bones, BonePose* pose) co
     BonePose& p = pose[track.bone];
     const BonePose& bind = bones[static_cast<std::size_t>(track.bone)].bind;
     if (!track.rotations.empty()) {
-      p.rotation = bind.rotation * sampleChannel(track.rotationTimes, track.rotations, t,
-                                                 [](const glm::quat& a, const glm::quat& b, float u) { return glm::slerp(a, b, u); });
+      p.rotation = bind.rotation *
+                   sampleChannel(track.rotationTimes, track.rotations, t,
+                                 [](const glm::quat& a, const glm::quat& b, float u) { return glm::slerp(a, b, u); });
     }
     if (!track.positions.empty()) {
-      p.position = bind.position + sampleChannel(track.positionTimes, track.positions, t,
-                                                 [](const glm::vec3& a, const glm::vec3& b, float u) { return glm::mix(a, b, u); });
+      p.position = bind.position +
+                   sampleChannel(track.positionTimes, track.positions, t,
+                                 [](const glm::vec3& a, const glm::vec3& b, float u) { return glm::mix(a, b, u); });
     }
     if (!track.scales.empty()) {
-      p.scale = bind.scale * sampleChannel(track.scaleTimes, track.scales, t,
-                                           [](const glm::vec3& a, const glm::vec3& b, float u) { return glm::mix(a, b, u); });
+      p.scale =
+          bind.scale * sampleChannel(track.scaleTimes, track.scales, t,
+                                     [](const glm::vec3& a, const glm::vec3& b, float u) { return glm::mix(a, b, u); });
     }
   }
 }
@@ -147,7 +152,8 @@ ClipLoad parseClips(std::string_view json, std::string source, const SkeletonDat
     if (!root.is_object()) throw FileProblem("the file must hold one JSON object");
     detail::onlyKeys(root, {"clips"}, "the file");
     const Json& clips = detail::member(root, "clips", "the file");
-    if (!clips.is_object() || clips.empty()) throw FileProblem("\"clips\" must map clip names to clips, and hold at least one");
+    if (!clips.is_object() || clips.empty())
+      throw FileProblem("\"clips\" must map clip names to clips, and hold at least one");
     auto set = std::make_shared<ClipSet>();
     set->source = source;
     for (const auto& [name, clip] : clips.items()) set->clips.emplace(name, readClip(name, clip, skeleton));

@@ -9,8 +9,8 @@
 namespace engine::anim {
 
 using detail::FileProblem;
-using detail::Json;
 using detail::inQuotes;
+using detail::Json;
 
 int SkeletonData::findBone(std::string_view name) const {
   for (std::size_t i = 0; i < bones.size(); ++i) {
@@ -39,7 +39,8 @@ glm::vec4 colourOf(const std::string& hex, std::string_view where) {
   for (std::size_t k = 0; k < digits.size() / 2; ++k) {
     const int hi = hexDigit(digits[2 * k]);
     const int lo = hexDigit(digits[2 * k + 1]);
-    if (hi < 0 || lo < 0) throw FileProblem(std::string(where) + ": " + inQuotes(hex) + " is not a colour (RRGGBB or RRGGBBAA)");
+    if (hi < 0 || lo < 0)
+      throw FileProblem(std::string(where) + ": " + inQuotes(hex) + " is not a colour (RRGGBB or RRGGBBAA)");
     c[static_cast<glm::length_t>(k)] = static_cast<float>(hi * 16 + lo) / 255.0F;
   }
   return c;
@@ -47,8 +48,10 @@ glm::vec4 colourOf(const std::string& hex, std::string_view where) {
 
 BonePose poseOf(const Json& bone, std::string_view where) {
   BonePose p;
-  if (auto it = bone.find("position"); it != bone.end()) p.position = detail::vec3(*it, std::string(where) + " position");
-  if (auto it = bone.find("rotation"); it != bone.end()) p.rotation = detail::rotation(*it, std::string(where) + " rotation");
+  if (auto it = bone.find("position"); it != bone.end())
+    p.position = detail::vec3(*it, std::string(where) + " position");
+  if (auto it = bone.find("rotation"); it != bone.end())
+    p.rotation = detail::rotation(*it, std::string(where) + " rotation");
   if (auto it = bone.find("scale"); it != bone.end()) p.scale = detail::vec3(*it, std::string(where) + " scale");
   return p;
 }
@@ -75,7 +78,8 @@ std::shared_ptr<SkeletonData> read(const Json& root, std::string source) {
       const std::string& parent = detail::text(*it, where + " parent");
       bone.parent = s->findBone(parent);
       // Parents first: one pass builds the hierarchy and no cycle can be written.
-      if (bone.parent < 0) throw FileProblem(where + " names parent " + inQuotes(parent) + ", which is not an earlier bone");
+      if (bone.parent < 0)
+        throw FileProblem(where + " names parent " + inQuotes(parent) + ", which is not an earlier bone");
     }
     bone.bind = poseOf(b, where);
     s->bones.push_back(std::move(bone));
@@ -100,7 +104,8 @@ std::shared_ptr<SkeletonData> read(const Json& root, std::string source) {
       Part part;
       const std::string& bone = detail::text(detail::member(p, "bone", at), at + " bone");
       part.bone = s->findBone(bone);
-      if (part.bone < 0) throw FileProblem(at + " sits on bone " + inQuotes(bone) + ", which the skeleton does not have");
+      if (part.bone < 0)
+        throw FileProblem(at + " sits on bone " + inQuotes(bone) + ", which the skeleton does not have");
       part.shape = detail::text(detail::member(p, "shape", at), at + " shape");
       part.size = detail::vec3(detail::member(p, "size", at), at + " size");
       if (auto f = p.find("position"); f != p.end()) part.position = detail::vec3(*f, at + " position");
@@ -108,7 +113,8 @@ std::shared_ptr<SkeletonData> read(const Json& root, std::string source) {
       if (auto f = p.find("colour"); f != p.end()) {
         const std::string& name = detail::text(*f, at + " colour");
         const auto c = palette.find(name);
-        if (c == palette.end()) throw FileProblem(at + " has colour " + inQuotes(name) + ", which \"colours\" does not define");
+        if (c == palette.end())
+          throw FileProblem(at + " has colour " + inQuotes(name) + ", which \"colours\" does not define");
         part.colour = c->second;
       }
       if (auto f = p.find("glow"); f != p.end()) {

@@ -14,13 +14,12 @@
 // "parts" and "colours" may be left out. The skeleton knows no meshes: a part's shape is a name
 // the code that dresses the armature understands.
 #include <filesystem>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 namespace engine::anim {
 

@@ -9,11 +9,13 @@ namespace engine {
 
 AudioClip::AudioClip(std::string name, int channels, std::vector<std::int16_t> samples) {
   if (channels != 1 && channels != 2) {
-    log("audio clip '" + name + "': " + std::to_string(channels) + " channels; only 1 or 2 are played, clip left empty");
+    log("audio clip '" + name + "': " + std::to_string(channels) +
+        " channels; only 1 or 2 are played, clip left empty");
     return;
   }
   if (samples.size() % static_cast<std::size_t>(channels) != 0) {
-    log("audio clip '" + name + "': " + std::to_string(samples.size()) + " samples is not a whole number of stereo frames; clip left empty");
+    log("audio clip '" + name + "': " + std::to_string(samples.size()) +
+        " samples is not a whole number of stereo frames; clip left empty");
     return;
   }
   auto data = std::make_shared<Data>();

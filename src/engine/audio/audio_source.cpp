@@ -46,7 +46,8 @@ bool AudioSource::canPlay(const AudioClip& clip, const char* what) {
   }
   if (!clip.isValid()) {
     // Once per source: a missing clip would otherwise repeat on every coin.
-    if (!playback_.warnedNoClip) log(std::string("audio source on '") + gameObject().name() + "': " + what + " with no clip; nothing plays");
+    if (!playback_.warnedNoClip)
+      log(std::string("audio source on '") + gameObject().name() + "': " + what + " with no clip; nothing plays");
     playback_.warnedNoClip = true;
     return false;
   }

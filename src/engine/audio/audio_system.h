@@ -26,8 +26,8 @@ class AudioSystem final : public System {
   float listenerVolume() const { return listenerVolume_; }
   void setListenerVolume(float volume);
 
-  void draw() override;            // the backend's per-frame update
-  void sceneUnloaded() override;   // the backend drops copies of clips that no longer play
+  void draw() override;           // the backend's per-frame update
+  void sceneUnloaded() override;  // the backend drops copies of clips that no longer play
 
  private:
   std::unique_ptr<AudioBackend> backend_;

@@ -48,7 +48,9 @@ NullAudioBackend::Voice* NullAudioBackend::find(VoiceId voice) {
 void NullAudioBackend::record(AudioOp op, const Voice* v, float value) {
   if (!recording_) return;
   if (events_.size() >= kMaxEvents) {
-    if (dropped_++ == 0) log("null audio backend: the record is full at " + std::to_string(kMaxEvents) + " events; later ones are dropped");
+    if (dropped_++ == 0)
+      log("null audio backend: the record is full at " + std::to_string(kMaxEvents) +
+          " events; later ones are dropped");
     return;
   }
   const Now n = now();
@@ -144,7 +146,8 @@ double NullAudioBackend::position(VoiceId voice) const {
 
 std::size_t NullAudioBackend::playingCount() const {
   const double t = now().seconds;
-  return static_cast<std::size_t>(std::count_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return !finished(v, t); }));
+  return static_cast<std::size_t>(
+      std::count_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return !finished(v, t); }));
 }
 
 }  // namespace engine

@@ -72,7 +72,8 @@ struct SdlAudioBackend::State {
       chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
     }
     if (!chunk) {
-      log("sound: clip '" + clip.name() + "' could not be given to the mixer (" + SDL_GetError() + "); it stays silent");
+      log("sound: clip '" + clip.name() + "' could not be given to the mixer (" + SDL_GetError() +
+          "); it stays silent");
       return nullptr;
     }
     chunks.push_back({clip, chunk});
@@ -93,7 +94,8 @@ struct SdlAudioBackend::State {
     }
     const int have = static_cast<int>(channels.size());
     if (have >= kMaxChannels) {
-      if (!warnedFull) log("sound: all " + std::to_string(kMaxChannels) + " mixer channels are busy; a sound was dropped");
+      if (!warnedFull)
+        log("sound: all " + std::to_string(kMaxChannels) + " mixer channels are busy; a sound was dropped");
       warnedFull = true;
       return -1;
     }
@@ -124,8 +126,8 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(const SdlAudioOptions& op
   // No format changes allowed: the mix is always 44.1 kHz 16-bit stereo, SDL converts for the
   // hardware, and stereo clips can be played straight from their samples.
   if (Mix_OpenAudioDevice(AudioClip::kSampleRate, AUDIO_S16SYS, 2, frames, nullptr, 0) != 0) {
-    error = std::string("cannot open the sound device with driver '") + (SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?") +
-            "' (" + Mix_GetError() + ")";
+    error = std::string("cannot open the sound device with driver '") +
+            (SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?") + "' (" + Mix_GetError() + ")";
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }

@@ -5,15 +5,15 @@
 namespace engine {
 namespace {
 constexpr std::string_view kKeyNames[] = {
-    "none", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s",
-    "t", "u", "v", "w", "x", "y", "z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "up", "down",
-    "left", "right", "space", "enter", "escape", "backspace", "tab", "f1", "f2", "f3", "f4", "f5", "f6",
-    "f7", "f8", "f9", "f10", "f11", "f12"};
+    "none", "a",  "b",  "c",  "d",  "e",  "f",  "g",  "h",    "i",    "j",     "k",     "l",     "m",      "n",
+    "o",    "p",  "q",  "r",  "s",  "t",  "u",  "v",  "w",    "x",    "y",     "z",     "0",     "1",      "2",
+    "3",    "4",  "5",  "6",  "7",  "8",  "9",  "up", "down", "left", "right", "space", "enter", "escape", "backspace",
+    "tab",  "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8",   "f9",   "f10",   "f11",   "f12"};
 static_assert(std::size(kKeyNames) == static_cast<std::size_t>(Key::Count));
 
-constexpr std::string_view kPadNames[] = {"a",      "b",        "x",        "y",         "back",    "start",
-                                          "leftshoulder", "rightshoulder", "dpadup", "dpaddown", "dpadleft", "dpadright",
-                                          "stickup", "stickdown", "stickleft", "stickright"};
+constexpr std::string_view kPadNames[] = {
+    "a",      "b",        "x",        "y",         "back",    "start",     "leftshoulder", "rightshoulder",
+    "dpadup", "dpaddown", "dpadleft", "dpadright", "stickup", "stickdown", "stickleft",    "stickright"};
 static_assert(std::size(kPadNames) == static_cast<std::size_t>(GamepadButton::Count));
 
 // The stick buttons' hysteresis: pressed past the first, released under the second.
@@ -95,7 +95,8 @@ Touch* Input::findTouch(int finger) {
 
 void Input::beginFrame() {
   // Touches that ended last frame are gone; the others rest until an event moves them.
-  std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+  std::erase_if(touches_,
+                [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   for (Touch& t : touches_) {
     t.phase = TouchPhase::Stationary;
     t.deltaPosition = glm::vec2(0.0F);
@@ -167,9 +168,15 @@ void Input::applyQueued() {
         if (k < kKeys) held_[k] = false;
         break;
       }
-      case EventKind::PadDown: padSet(static_cast<std::size_t>(e.id), true); break;
-      case EventKind::PadUp: padSet(static_cast<std::size_t>(e.id), false); break;
-      case EventKind::PadStick: applyStick(e.position); break;
+      case EventKind::PadDown:
+        padSet(static_cast<std::size_t>(e.id), true);
+        break;
+      case EventKind::PadUp:
+        padSet(static_cast<std::size_t>(e.id), false);
+        break;
+      case EventKind::PadStick:
+        applyStick(e.position);
+        break;
     }
   }
   queue_.clear();

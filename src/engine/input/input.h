@@ -5,11 +5,10 @@
 // screen pixels with the origin at the bottom left and y pointing up.
 #include <array>
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <span>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace engine {
 
@@ -24,10 +23,63 @@ struct Touch {
 
 enum class Key : std::uint8_t {
   None,
-  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-  Up, Down, Left, Right, Space, Enter, Escape, Backspace, Tab,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  A,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z,
+  Num0,
+  Num1,
+  Num2,
+  Num3,
+  Num4,
+  Num5,
+  Num6,
+  Num7,
+  Num8,
+  Num9,
+  Up,
+  Down,
+  Left,
+  Right,
+  Space,
+  Enter,
+  Escape,
+  Backspace,
+  Tab,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
   Count
 };
 
@@ -39,9 +91,22 @@ std::string_view keyName(Key key);
 // face buttons. StickUp..StickRight act as buttons for the left stick: pressed once it is pushed
 // past 0.6 that way, released when it falls back under 0.4, so a flick reads like a d-pad press.
 enum class GamepadButton : std::uint8_t {
-  A, B, X, Y, Back, Start, LeftShoulder, RightShoulder,
-  DpadUp, DpadDown, DpadLeft, DpadRight,
-  StickUp, StickDown, StickLeft, StickRight,
+  A,
+  B,
+  X,
+  Y,
+  Back,
+  Start,
+  LeftShoulder,
+  RightShoulder,
+  DpadUp,
+  DpadDown,
+  DpadLeft,
+  DpadRight,
+  StickUp,
+  StickDown,
+  StickLeft,
+  StickRight,
   Count
 };
 
@@ -54,7 +119,7 @@ std::string_view gamepadButtonName(GamepadButton button);
 struct PointerEdge {
   enum class Device : std::uint8_t { Touch, Mouse };
   Device device = Device::Touch;
-  int id = 0;  // the finger, or the mouse button
+  int id = 0;            // the finger, or the mouse button
   bool pressed = false;  // false: released (a touch's end)
   glm::vec2 position{0.0F};
 };
@@ -74,7 +139,9 @@ class Input {
   bool keyDown(Key k) const { return down_[static_cast<std::size_t>(k)]; }
   bool keyUp(Key k) const { return up_[static_cast<std::size_t>(k)]; }
   // The phone's back key: Escape or Backspace on a desktop, B on a game controller.
-  bool backKeyDown() const { return keyDown(Key::Escape) || keyDown(Key::Backspace) || gamepadButtonDown(GamepadButton::B); }
+  bool backKeyDown() const {
+    return keyDown(Key::Escape) || keyDown(Key::Backspace) || gamepadButtonDown(GamepadButton::B);
+  }
   glm::vec3 acceleration() const { return acceleration_; }
   float dpi() const { return dpi_; }  // 0 when the platform does not know
   glm::vec2 screenSize() const { return screenSize_; }
@@ -101,7 +168,7 @@ class Input {
   void setScreenSize(glm::vec2 size) { screenSize_ = size; }
   void gamepadButtonPressed(GamepadButton b);
   void gamepadButtonReleased(GamepadButton b);
-  void gamepadStickMoved(glm::vec2 value);  // the stick buttons follow (see GamepadButton)
+  void gamepadStickMoved(glm::vec2 value);   // the stick buttons follow (see GamepadButton)
   void setGamepadConnected(bool connected);  // disconnecting releases everything
 
   Input() {
@@ -116,7 +183,19 @@ class Input {
   void applyQueued();
 
  private:
-  enum class EventKind : std::uint8_t { TouchBegan, TouchMoved, TouchEnded, MouseDown, MouseMove, MouseUp, KeyDown, KeyUp, PadDown, PadUp, PadStick };
+  enum class EventKind : std::uint8_t {
+    TouchBegan,
+    TouchMoved,
+    TouchEnded,
+    MouseDown,
+    MouseMove,
+    MouseUp,
+    KeyDown,
+    KeyUp,
+    PadDown,
+    PadUp,
+    PadStick
+  };
   struct Event {
     EventKind kind;
     int id;

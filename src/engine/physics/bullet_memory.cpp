@@ -38,7 +38,8 @@ Memory& memory() {
 
 void* allocate(std::size_t size, int alignment) {
   if (alignment > static_cast<int>(kUnit)) return nullptr;  // Bullet never asks for more
-  const std::size_t sizeClass = size <= kLargestRecycled ? std::max<std::size_t>((size + kUnit - 1) / kUnit, 1) : kDirect;
+  const std::size_t sizeClass =
+      size <= kLargestRecycled ? std::max<std::size_t>((size + kUnit - 1) / kUnit, 1) : kDirect;
   Memory& m = memory();
   Header* h = nullptr;
   {

@@ -466,7 +466,8 @@ void PhysicsWorld::configure(int slot) {
   const Pose pose = worldPose(o);
   b.scale = pose.scale;
   const glm::vec3 scale = shapeScale(pose.scale);
-  if (!c.sim_.shape || c.sim_.shapeDirty || scale != c.sim_.shapeScale || (c.dependsOnMotion() && c.sim_.shapeDynamic != dynamic)) {
+  if (!c.sim_.shape || c.sim_.shapeDirty || scale != c.sim_.shapeScale ||
+      (c.dependsOnMotion() && c.sim_.shapeDynamic != dynamic)) {
     std::unique_ptr<btCollisionShape> fresh = c.makeShape(scale, dynamic);
     body.setCollisionShape(fresh.get());
     c.sim_.shape = std::move(fresh);
@@ -479,7 +480,8 @@ void PhysicsWorld::configure(int slot) {
   // Mass first: setMassProps sets or clears the static flag itself.
   if (dynamic) {
     btVector3 inertia(0, 0, 0);
-    if (c.sim_.shape->isConvex() || c.sim_.shape->isCompound()) c.sim_.shape->calculateLocalInertia(rb->settings_.mass, inertia);
+    if (c.sim_.shape->isConvex() || c.sim_.shape->isCompound())
+      c.sim_.shape->calculateLocalInertia(rb->settings_.mass, inertia);
     body.setMassProps(rb->settings_.mass, inertia);
   } else {
     body.setMassProps(0, btVector3(0, 0, 0));

@@ -3,7 +3,6 @@
 // right and +y up on screen. Cameras draw in order of depth; each clears as its clear mode says
 // and draws the layers in its culling mask.
 #include <cstdint>
-
 #include <glm/glm.hpp>
 
 #include "engine/component.h"

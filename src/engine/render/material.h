@@ -16,11 +16,10 @@
 //   Sky          the camera's sky: color at the zenith, horizonColor at and below the horizon,
 //                blended by pow(elevation, skyExponent). Only used as the render settings' skybox.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include <glm/glm.hpp>
 
 #include "engine/render/asset_id.h"
 #include "engine/render/texture.h"
@@ -35,14 +34,14 @@ enum class Shader : std::uint8_t { Lit, Unlit, Coin, Transparent, Additive, Part
 struct MaterialValues {
   std::string name;
   Shader shader = Shader::Lit;
-  Color color{1.0F};                         // "_Color"
-  Color tintColor{1.0F};                     // "_TintColor": multiplies like color; alpha included
-  Color emission{0.0F, 0.0F, 0.0F, 1.0F};    // "_EmissionColor": rgb added after lighting
-  std::shared_ptr<Texture> mainTexture;      // "_MainTex"; none samples white
+  Color color{1.0F};                       // "_Color"
+  Color tintColor{1.0F};                   // "_TintColor": multiplies like color; alpha included
+  Color emission{0.0F, 0.0F, 0.0F, 1.0F};  // "_EmissionColor": rgb added after lighting
+  std::shared_ptr<Texture> mainTexture;    // "_MainTex"; none samples white
   glm::vec2 mainTextureScale{1.0F};
   glm::vec2 mainTextureOffset{0.0F};
-  Color horizonColor{1.0F};                  // Sky only
-  float skyExponent = 0.6F;                  // Sky only
+  Color horizonColor{1.0F};  // Sky only
+  float skyExponent = 0.6F;  // Sky only
 
   bool operator==(const MaterialValues&) const = default;
 };
@@ -55,14 +54,17 @@ class Material : public MaterialValues {
   // keeps the id.
   Material(const Material&) = default;
   Material& operator=(const Material&) = default;
-  static std::shared_ptr<Material> create(Shader shaderKind, Color baseColor = Color(1.0F), std::string materialName = {});
+  static std::shared_ptr<Material> create(Shader shaderKind, Color baseColor = Color(1.0F),
+                                          std::string materialName = {});
 
   // Colours by the names scene data uses ("_Color", "_TintColor", "_EmissionColor"); an unknown
   // name reads opaque black and writes nothing.
   Color getColor(std::string_view property) const;
   void setColor(std::string_view property, Color value);
 
-  bool isTransparent() const { return shader == Shader::Transparent || shader == Shader::Additive || shader == Shader::Particle; }
+  bool isTransparent() const {
+    return shader == Shader::Transparent || shader == Shader::Additive || shader == Shader::Particle;
+  }
   std::uint64_t id() const { return identity_.id(); }
 
  private:

@@ -55,7 +55,8 @@ void addCap(Mesh& m, float radius, float y, bool up, int segments) {
   const auto first = static_cast<std::uint32_t>(m.vertices.size());
   for (int s = 0; s <= segments; ++s) {
     const float a = static_cast<float>(s) / static_cast<float>(segments) * 2.0F * kPi;
-    addVertex(m, {std::sin(a) * radius, y, std::cos(a) * radius}, n, {0.5F + 0.5F * std::sin(a), 0.5F + 0.5F * std::cos(a)});
+    addVertex(m, {std::sin(a) * radius, y, std::cos(a) * radius}, n,
+              {0.5F + 0.5F * std::sin(a), 0.5F + 0.5F * std::cos(a)});
   }
   for (int s = 0; s < segments; ++s) {
     const std::uint32_t a = first + static_cast<std::uint32_t>(s);
@@ -89,12 +90,14 @@ void Mesh::append(const Mesh& other, const glm::mat4& placement) {
   const auto base = static_cast<std::uint32_t>(vertices.size());
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(placement)));
   for (const Vertex& v : other.vertices) {
-    vertices.push_back({glm::vec3(placement * glm::vec4(v.position, 1.0F)), glm::normalize(normalMatrix * v.normal), v.uv});
+    vertices.push_back(
+        {glm::vec3(placement * glm::vec4(v.position, 1.0F)), glm::normalize(normalMatrix * v.normal), v.uv});
   }
   for (std::uint32_t i : other.indices) indices.push_back(base + i);
   // A mirroring placement turns the winding inside out: swap to keep faces pointing out.
   if (glm::determinant(glm::mat3(placement)) < 0.0F) {
-    for (std::size_t t = indices.size() - other.indices.size(); t + 2 < indices.size(); t += 3) std::swap(indices[t + 1], indices[t + 2]);
+    for (std::size_t t = indices.size() - other.indices.size(); t + 2 < indices.size(); t += 3)
+      std::swap(indices[t + 1], indices[t + 2]);
   }
   apply();
 }
@@ -108,9 +111,8 @@ std::shared_ptr<Mesh> Mesh::box(glm::vec3 size) {
     glm::vec3 n, u, v;
   };
   const Face faces[6] = {
-      {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
-      {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-      {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+      {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+      {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
   };
   for (const Face& f : faces) {
     const std::uint32_t a = addVertex(*m, (f.n - f.u - f.v) * h, f.n, {0, 0});
@@ -174,7 +176,8 @@ std::shared_ptr<Mesh> Mesh::sphere(float radius, int rings, int segments) {
 std::shared_ptr<Mesh> Mesh::cylinder(float radius, float height, int segments) {
   auto m = std::make_shared<Mesh>("cylinder");
   const int s = std::max(segments, 3);
-  addRevolution(*m, 1, s, 0.0F, 1.0F, [radius, height](float t) { return glm::vec4(radius, (t - 0.5F) * height, 1.0F, 0.0F); });
+  addRevolution(*m, 1, s, 0.0F, 1.0F,
+                [radius, height](float t) { return glm::vec4(radius, (t - 0.5F) * height, 1.0F, 0.0F); });
   addCap(*m, radius, height * 0.5F, true, s);
   addCap(*m, radius, -height * 0.5F, false, s);
   m->apply();

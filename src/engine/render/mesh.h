@@ -4,11 +4,10 @@
 // z forward. Shapes follow the usual unit sizes of a game editor, so a scene reads the same:
 // box 1, sphere diameter 1, cylinder and capsule diameter 1 and height 2, plane 10 x 10.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace engine {
 

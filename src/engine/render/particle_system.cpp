@@ -160,7 +160,8 @@ void ParticleSystem::simulate(float dt) {
     if (loop && duration > 0.0F && state_.time >= duration) {
       state_.time = std::fmod(state_.time, duration);
       state_.nextBurst = 0;
-      while (state_.nextBurst < bursts.size() && bursts[state_.nextBurst].time < state_.time) spawn(bursts[state_.nextBurst++].count);
+      while (state_.nextBurst < bursts.size() && bursts[state_.nextBurst].time < state_.time)
+        spawn(bursts[state_.nextBurst++].count);
     } else if (!loop && state_.time >= duration) {
       state_.emitting = false;
     }

@@ -9,9 +9,8 @@
 // particle has died. Then its stop action runs (nothing, destroy the object, or switch it off).
 // playOnAwake restarts it each time the object becomes active.
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/render/material.h"
@@ -43,7 +42,7 @@ struct ParticleBurst {
 struct Particle {
   glm::vec3 position{0.0F};  // in the system's simulation space
   glm::vec3 velocity{0.0F};
-  Color color{1.0F};         // start colour; the colour over lifetime multiplies it when drawn
+  Color color{1.0F};  // start colour; the colour over lifetime multiplies it when drawn
   float size = 1.0F;
   float age = 0.0F;
   float lifetime = 1.0F;
@@ -65,10 +64,10 @@ struct ParticleSystemValues {
   SimulationSpace simulationSpace = SimulationSpace::Local;
   int maxParticles = 200;
   StopAction stopAction = StopAction::None;
-  std::uint32_t seed = 0;        // 0: a seed of its own, taken when the component is made
+  std::uint32_t seed = 0;  // 0: a seed of its own, taken when the component is made
 
   // ---- emission ----
-  float rateOverTime = 10.0F;    // particles per second while emitting
+  float rateOverTime = 10.0F;         // particles per second while emitting
   std::vector<ParticleBurst> bursts;  // in time order
 
   // ---- shape: where particles start and which way they fly (local +z for cones and circles' normal) ----

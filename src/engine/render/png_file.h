@@ -8,7 +8,8 @@ namespace engine {
 
 // RGBA pixels, rows top-down as PNG stores them. False with a reason when the file cannot be
 // written or read.
-bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba, std::string& error);
+bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
+              std::string& error);
 bool readPng(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgba, std::string& error);
 
 }  // namespace engine

@@ -13,7 +13,8 @@ float RenderSettings::fogFactor(float distance) const {
       if (span <= 0.0F) return distance < fogStartDistance ? 1.0F : 0.0F;
       return std::clamp((fogEndDistance - distance) / span, 0.0F, 1.0F);
     }
-    case FogMode::Exponential: return std::clamp(std::exp(-fogDensity * distance), 0.0F, 1.0F);
+    case FogMode::Exponential:
+      return std::clamp(std::exp(-fogDensity * distance), 0.0F, 1.0F);
     case FogMode::ExponentialSquared: {
       const float d = fogDensity * distance;
       return std::clamp(std::exp(-d * d), 0.0F, 1.0F);

@@ -18,9 +18,9 @@ struct RenderSettings {
   bool fog = false;
   Color fogColor{0.5F, 0.5F, 0.5F, 1.0F};
   FogMode fogMode = FogMode::Linear;
-  float fogDensity = 0.01F;        // Exponential modes
-  float fogStartDistance = 0.0F;   // Linear
-  float fogEndDistance = 300.0F;   // Linear
+  float fogDensity = 0.01F;                             // Exponential modes
+  float fogStartDistance = 0.0F;                        // Linear
+  float fogEndDistance = 300.0F;                        // Linear
   Color ambientSkyColor{0.52F, 0.56F, 0.64F, 1.0F};     // light from above
   Color ambientGroundColor{0.25F, 0.23F, 0.22F, 1.0F};  // light from below
 

@@ -5,7 +5,8 @@
 namespace engine {
 
 MaterialSlot::MaterialSlot(const MaterialSlot& other)
-    : material_(other.owned_ && other.material_ ? std::make_shared<Material>(*other.material_) : other.material_), owned_(other.owned_) {}
+    : material_(other.owned_ && other.material_ ? std::make_shared<Material>(*other.material_) : other.material_),
+      owned_(other.owned_) {}
 
 void MaterialSlot::share(std::shared_ptr<Material> material) {
   material_ = std::move(material);
@@ -24,7 +25,8 @@ void Renderer::setSharedMaterial(std::shared_ptr<Material> material) { material_
 
 Material& Renderer::material() { return material_.own(); }
 
-MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> drawnMesh, std::shared_ptr<Material> shared) : mesh(std::move(drawnMesh)) {
+MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> drawnMesh, std::shared_ptr<Material> shared)
+    : mesh(std::move(drawnMesh)) {
   setSharedMaterial(std::move(shared));
 }
 

@@ -70,7 +70,9 @@ class RendererOf : public Renderer {
   RendererOf(const RendererOf&) = default;
 
  private:
-  std::unique_ptr<Component> cloneComponent() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
+  std::unique_ptr<Component> cloneComponent() const override {
+    return std::make_unique<T>(static_cast<const T&>(*this));
+  }
 };
 
 // A mesh drawn with one material at the object's world placement. Objects that share mesh,

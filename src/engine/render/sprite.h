@@ -1,10 +1,9 @@
 #pragma once
 // A picture cut from a texture, for UI images and sprite renderers. Pictures are exchanged by
 // pointer (image.sprite = other), so "which picture does this show" compares pointers.
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
-
-#include <glm/glm.hpp>
 
 #include "engine/render/texture.h"
 
@@ -19,7 +18,8 @@ struct Sprite {
   glm::vec4 border{0.0F};            // left, bottom, right, top pixels kept unscaled by sliced images
 
   // The whole texture as one sprite.
-  static std::shared_ptr<Sprite> create(std::shared_ptr<Texture> texture, std::string name = {}, glm::vec4 border = glm::vec4(0.0F));
+  static std::shared_ptr<Sprite> create(std::shared_ptr<Texture> texture, std::string name = {},
+                                        glm::vec4 border = glm::vec4(0.0F));
   glm::vec2 size() const { return {rect.z, rect.w}; }
 };
 

@@ -23,7 +23,8 @@ std::string findUiFontFile() {
       if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
         FcChar8* file = nullptr;
         // Copy the name before the pattern that owns it goes.
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) path = reinterpret_cast<const char*>(file);
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+          path = reinterpret_cast<const char*>(file);
         FcPatternDestroy(match);
       }
       FcPatternDestroy(pattern);
@@ -71,18 +72,20 @@ TTF_Font* TextRasterizer::font(int pixelSize, bool bold) {
   return f;
 }
 
-bool TextRasterizer::render(std::string_view text, int pixelSize, bool bold, int wrapWidth, TextAlign align, TextBitmap& out) {
+bool TextRasterizer::render(std::string_view text, int pixelSize, bool bold, int wrapWidth, TextAlign align,
+                            TextBitmap& out) {
   out.width = out.height = 0;
   out.rgba.clear();
   if (text.empty() || !ok()) return false;
   TTF_Font* f = font(std::clamp(pixelSize, 2, 512), bold);
   if (!f) return false;
-  TTF_SetFontWrappedAlign(f, align == TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
+  TTF_SetFontWrappedAlign(f, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                              : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                          : TTF_WRAPPED_ALIGN_CENTER);
   const std::string owned(text);
   const SDL_Color white{255, 255, 255, 255};
-  SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(f, owned.c_str(), white, static_cast<Uint32>(std::max(wrapWidth, 0)));
+  SDL_Surface* surface =
+      TTF_RenderUTF8_Blended_Wrapped(f, owned.c_str(), white, static_cast<Uint32>(std::max(wrapWidth, 0)));
   if (!surface) return false;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(surface);
@@ -95,7 +98,8 @@ bool TextRasterizer::render(std::string_view text, int pixelSize, bool bold, int
   for (int y = 0; y < out.height; ++y) {
     // Surface rows run top-down with padding; ours run bottom-up.
     const std::uint8_t* row = src + static_cast<std::ptrdiff_t>(y) * argb->pitch;
-    std::uint8_t* dst = out.rgba.data() + static_cast<std::size_t>(out.height - 1 - y) * static_cast<std::size_t>(out.width) * 4U;
+    std::uint8_t* dst =
+        out.rgba.data() + static_cast<std::size_t>(out.height - 1 - y) * static_cast<std::size_t>(out.width) * 4U;
     for (int x = 0; x < out.width; ++x) {
       Uint32 px = 0;
       std::memcpy(&px, row + static_cast<std::ptrdiff_t>(x) * 4, 4);

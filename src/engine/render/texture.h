@@ -4,11 +4,10 @@
 // and again after apply(). Hold textures by shared_ptr (Texture::create): materials and sprites
 // share them, and the backend keeps a GPU copy only as long as some shared_ptr holds the texture.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace engine {
 

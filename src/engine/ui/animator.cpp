@@ -29,7 +29,8 @@ AnimationClip& AnimationClip::track(std::string path, AnimatedProperty property,
 
 AnimationClip& AnimationClip::event(float time, std::string function, std::string text) {
   events.push_back({time, std::move(function), std::move(text)});
-  std::stable_sort(events.begin(), events.end(), [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+  std::stable_sort(events.begin(), events.end(),
+                   [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
   return *this;
 }
 
@@ -48,12 +49,14 @@ int AnimatorController::addTrigger(std::string name) {
   return static_cast<int>(triggers_.size()) - 1;
 }
 
-void AnimatorController::addTransition(std::string_view from, std::string_view to, std::initializer_list<std::string_view> triggers) {
+void AnimatorController::addTransition(std::string_view from, std::string_view to,
+                                       std::initializer_list<std::string_view> triggers) {
   AnimatorTransition t;
   t.from = from == "*" ? kAnyState : stateIndex(from);
   t.to = stateIndex(to);
   if ((from != "*" && t.from < 0) || t.to < 0) {
-    log("animator: transition from '" + std::string(from) + "' to '" + std::string(to) + "' names an unknown state; ignored");
+    log("animator: transition from '" + std::string(from) + "' to '" + std::string(to) +
+        "' names an unknown state; ignored");
     return;
   }
   for (std::string_view name : triggers) t.triggers.push_back(addTrigger(std::string(name)));
@@ -65,7 +68,8 @@ void AnimatorController::addExitTransition(std::string_view from, std::string_vi
   t.from = stateIndex(from);
   t.to = stateIndex(to);
   if (t.from < 0 || t.to < 0) {
-    log("animator: exit transition from '" + std::string(from) + "' to '" + std::string(to) + "' names an unknown state; ignored");
+    log("animator: exit transition from '" + std::string(from) + "' to '" + std::string(to) +
+        "' names an unknown state; ignored");
     return;
   }
   t.hasExitTime = true;
@@ -113,12 +117,14 @@ void Animator::resetTrigger(std::string_view name) {
 
 bool Animator::isTriggerSet(std::string_view name) const {
   const int i = controller ? controller->triggerIndex(name) : -1;
-  return i >= 0 && static_cast<std::size_t>(i) < run_.triggerSet.size() && run_.triggerSet[static_cast<std::size_t>(i)] != 0;
+  return i >= 0 && static_cast<std::size_t>(i) < run_.triggerSet.size() &&
+         run_.triggerSet[static_cast<std::size_t>(i)] != 0;
 }
 
 const std::string& Animator::currentStateName() const {
   static const std::string kNone;
-  if (!controller || run_.state < 0 || static_cast<std::size_t>(run_.state) >= controller->states().size()) return kNone;
+  if (!controller || run_.state < 0 || static_cast<std::size_t>(run_.state) >= controller->states().size())
+    return kNone;
   return controller->states()[static_cast<std::size_t>(run_.state)].name;
 }
 
@@ -174,7 +180,8 @@ void Animator::fireEvents(float from, float to, bool includeFrom) {
         // Copy the list: a receiver may add components.
         std::vector<AnimationEventReceiver*> receivers;
         for (const auto& c : gameObject().components()) {
-          if (auto* r = dynamic_cast<AnimationEventReceiver*>(c.get()); r && c->isActiveAndEnabled()) receivers.push_back(r);
+          if (auto* r = dynamic_cast<AnimationEventReceiver*>(c.get()); r && c->isActiveAndEnabled())
+            receivers.push_back(r);
         }
         for (AnimationEventReceiver* r : receivers) {
           r->onAnimationEvent(e.function, e.text);
@@ -207,7 +214,9 @@ void Animator::fireEvents(float from, float to, bool includeFrom) {
 bool Animator::conditionsHold(const AnimatorTransition& t) const {
   if (t.triggers.empty() && !t.hasExitTime) return false;
   for (int trig : t.triggers) {
-    if (static_cast<std::size_t>(trig) >= run_.triggerSet.size() || run_.triggerSet[static_cast<std::size_t>(trig)] == 0) return false;
+    if (static_cast<std::size_t>(trig) >= run_.triggerSet.size() ||
+        run_.triggerSet[static_cast<std::size_t>(trig)] == 0)
+      return false;
   }
   if (t.hasExitTime) {
     const AnimationClip* clip = controller->states()[static_cast<std::size_t>(run_.state)].clip.get();
@@ -279,7 +288,9 @@ void Animator::applyPose() {
       case AnimatedProperty::LocalScale:
         if (tr.localScale() != glm::vec3(v)) tr.setLocalScale(glm::vec3(v));
         break;
-      case AnimatedProperty::LocalEulerAngles: tr.setLocalEulerAngles(glm::vec3(v)); break;
+      case AnimatedProperty::LocalEulerAngles:
+        tr.setLocalEulerAngles(glm::vec3(v));
+        break;
       case AnimatedProperty::AnchoredPosition:
         if (auto* rt = o->getComponent<RectTransform>()) rt->anchoredPosition = glm::vec2(v);
         break;

@@ -11,13 +11,12 @@
 // with no trigger set. A clip's events go to every component on the animator's object that is an
 // AnimationEventReceiver.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/component.h"
 #include "engine/handle.h"

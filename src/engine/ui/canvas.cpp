@@ -11,7 +11,8 @@ namespace engine {
 
 float Canvas::scaleFactor() const {
   const glm::vec2 screen = App::current().input().screenSize();
-  if (referenceResolution.x <= 0.0F || referenceResolution.y <= 0.0F || screen.x <= 0.0F || screen.y <= 0.0F) return 1.0F;
+  if (referenceResolution.x <= 0.0F || referenceResolution.y <= 0.0F || screen.x <= 0.0F || screen.y <= 0.0F)
+    return 1.0F;
   const float m = std::clamp(matchWidthOrHeight, 0.0F, 1.0F);
   const float logW = std::log2(screen.x / referenceResolution.x);
   const float logH = std::log2(screen.y / referenceResolution.y);

@@ -8,9 +8,8 @@
 // Clicks: a press on a button (the topmost graphic under the pointer, or one of its ancestors,
 // carries the Button) followed by a release over the same button clicks it. Pointer handling
 // runs once a frame, in the first canvas's frame entry, through the app's UiSystem.
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 #include "engine/component.h"
 

@@ -29,7 +29,9 @@ class GraphicOf : public Graphic {
   GraphicOf(const GraphicOf&) = default;
 
  private:
-  std::unique_ptr<Component> cloneComponent() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
+  std::unique_ptr<Component> cloneComponent() const override {
+    return std::make_unique<T>(static_cast<const T&>(*this));
+  }
 };
 
 enum class ImageType : std::uint8_t { Simple, Sliced, Filled };
@@ -52,7 +54,15 @@ class Image : public GraphicOf<Image> {
 };
 
 enum class TextAnchor : std::uint8_t {
-  UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
 };
 
 // Text in DejaVu Sans (or the system's sans-serif font), fontSize in canvas units, wrapped at the

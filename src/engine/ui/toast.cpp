@@ -66,8 +66,8 @@ ToastPresenter& makePresenter(App& app) {
   Image& box = addUiImage(app, root, "ToastBox", glm::vec2(0.5F, 0.0F), glm::vec2(0.0F, kBoxBottom + kBoxHeight * 0.5F),
                           glm::vec2(kMinBoxWidth, kBoxHeight), Color(0.08F, 0.08F, 0.1F, kBoxAlpha), roundedBox());
   box.raycastTarget = false;
-  Label& label = addUiLabel(app, box.gameObject(), "ToastText", glm::vec2(0.5F), glm::vec2(0.0F), glm::vec2(kMinBoxWidth, kBoxHeight), "",
-                            kFontSize);
+  Label& label = addUiLabel(app, box.gameObject(), "ToastText", glm::vec2(0.5F), glm::vec2(0.0F),
+                            glm::vec2(kMinBoxWidth, kBoxHeight), "", kFontSize);
   label.raycastTarget = false;
   label.gameObject().getComponent<RectTransform>()->stretch(glm::vec2(20.0F, 6.0F), glm::vec2(-20.0F, -6.0F));
   auto& presenter = root.addComponent<ToastPresenter>();
@@ -113,7 +113,8 @@ void ToastPresenter::present() {
   }
   if (Label* l = label.get()) l->text = current_.text;
   if (Image* b = box.get()) {
-    const float width = std::clamp(static_cast<float>(characterCount(current_.text)) * kUnitsPerChar + 48.0F, kMinBoxWidth, kMaxBoxWidth);
+    const float width = std::clamp(static_cast<float>(characterCount(current_.text)) * kUnitsPerChar + 48.0F,
+                                   kMinBoxWidth, kMaxBoxWidth);
     if (auto* rt = b->gameObject().getComponent<RectTransform>()) rt->sizeDelta = glm::vec2(width, kBoxHeight);
     b->gameObject().setActive(true);
   }

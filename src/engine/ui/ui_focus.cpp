@@ -139,7 +139,9 @@ void UiFocus::update(App& app, const UiSystem& ui) {
   Button* current = focused_.get();
   if (current != nullptr && std::find(choices.begin(), choices.end(), current) == choices.end()) current = nullptr;
 
-  const auto pad = [&in](GamepadButton a, GamepadButton b) { return in.gamepadButtonDown(a) || in.gamepadButtonDown(b); };
+  const auto pad = [&in](GamepadButton a, GamepadButton b) {
+    return in.gamepadButtonDown(a) || in.gamepadButtonDown(b);
+  };
   glm::vec2 dir(0.0F);
   if (in.keyDown(Key::Up) || pad(GamepadButton::DpadUp, GamepadButton::StickUp)) dir = {0.0F, 1.0F};
   if (in.keyDown(Key::Down) || pad(GamepadButton::DpadDown, GamepadButton::StickDown)) dir = {0.0F, -1.0F};
@@ -178,7 +180,8 @@ void UiFocus::showFrame(App& app, bool show) {
   if (frame == nullptr) {
     Canvas& canvas = makeCanvas(app, "UiFocus");
     canvas.sortingOrder = kFocusSortingOrder;
-    frame = &addUiImage(app, canvas.gameObject(), "UiFocusFrame", glm::vec2(0.0F), glm::vec2(0.0F), glm::vec2(10.0F), kFrameColour, ring());
+    frame = &addUiImage(app, canvas.gameObject(), "UiFocusFrame", glm::vec2(0.0F), glm::vec2(0.0F), glm::vec2(10.0F),
+                        kFrameColour, ring());
     frame->raycastTarget = false;
     app.dontDestroyOnLoad(canvas.gameObject());
     frame_ = frame;

@@ -16,8 +16,8 @@
 #include "engine/handle.h"
 #include "engine/render/render_world.h"
 #include "engine/ui/text_cache.h"
-#include "engine/ui/ui_focus.h"
 #include "engine/ui/ui_draw_list.h"
+#include "engine/ui/ui_focus.h"
 
 namespace engine {
 

@@ -3,9 +3,8 @@
 // track observer (which reads the running game into a view) and the planner (which is pure over
 // a view, so tests hand it views built by hand).
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "game/player/jump_script.h"
 #include "game/scenes/player_scene.h"
@@ -41,10 +40,10 @@ struct AutopilotView {
     float restY = 0.0F;         // centre height once landed
   };
 
-  std::int64_t step = 0;       // physics steps run so far: the plan's clock
-  int delaySteps = 2;          // physics steps between a press now and its impulse
-  float stepSeconds = 0.02F;   // the fixed physics step
-  float trackStep = 0.5F;      // track travel per physics step
+  std::int64_t step = 0;      // physics steps run so far: the plan's clock
+  int delaySteps = 2;         // physics steps between a press now and its impulse
+  float stepSeconds = 0.02F;  // the fixed physics step
+  float trackStep = 0.5F;     // track travel per physics step
   float gravity = 9.81F;
   float fallHeight = JumpScript::kFallHeight;  // below this with nothing underneath, the run ends
 
@@ -57,13 +56,13 @@ struct AutopilotView {
   float jumpImpulse = scenes::kJumpSpeed + JumpScript::kJumpExtraSpeed;  // upward, of a jump
   float hopImpulse = scenes::kJumpSpeed;                                 // upward, of a hop
   float hopSideImpulse = scenes::kMoveSpeed;                             // sideways, of a hop
-  int lane = kCentreLane;  // the lane the flags name
+  int lane = kCentreLane;                                                // the lane the flags name
 
-  bool canSteer = false;    // a jump or hop would be accepted now
-  bool airborne = false;    // in a jump or hop (only the boost can be asked for)
-  bool canBoost = false;    // a down swipe would start the boost
-  bool boostSafe = false;   // the boost's stretch of track is known to have no gaps
-  int protectedSteps = 0;   // steps during which cubes are harmless and falls do not count
+  bool canSteer = false;   // a jump or hop would be accepted now
+  bool airborne = false;   // in a jump or hop (only the boost can be asked for)
+  bool canBoost = false;   // a down swipe would start the boost
+  bool boostSafe = false;  // the boost's stretch of track is known to have no gaps
+  int protectedSteps = 0;  // steps during which cubes are harmless and falls do not count
 
   std::vector<Floor> floors;
   std::vector<Obstacle> obstacles;

@@ -26,7 +26,7 @@ constexpr float kFaceTolerance = 0.02F;  // a floor's side counts as hit this fa
 constexpr int kHorizon = Planner::kHorizon;
 constexpr int kReactSteps = Planner::kReactSteps;
 constexpr int kLastStep = Planner::kReachSteps + 4;  // the model's world ends here
-constexpr int kRegion = 50;      // presses considered before the point where running fails
+constexpr int kRegion = 50;                          // presses considered before the point where running fails
 constexpr int kRobustCap = 12;   // steps of room either side beyond which a window is as good as wide
 constexpr int kLastResort = 30;  // with no way on, act only when running fails this close
 constexpr int kCoinLead = 40;    // a coin nearer than this many steps is left where it is
@@ -59,7 +59,6 @@ struct Sim {
   int lane = 0;  // the lane it came to rest in
 };
 
-
 int targetLane(int lane, AutopilotMove m) {
   if (m == AutopilotMove::HopLeft) return lane - 1;
   if (m == AutopilotMove::HopRight) return lane + 1;
@@ -74,10 +73,14 @@ constexpr std::array<AutopilotMove, 4> kAllMoves = {AutopilotMove::None, Autopil
 constexpr std::array<AutopilotMove, 3> kMoves = {AutopilotMove::HopLeft, AutopilotMove::HopRight, AutopilotMove::Jump};
 int moveIndex(AutopilotMove m) {
   switch (m) {
-    case AutopilotMove::HopLeft: return 1;
-    case AutopilotMove::HopRight: return 2;
-    case AutopilotMove::Jump: return 3;
-    default: return 0;
+    case AutopilotMove::HopLeft:
+      return 1;
+    case AutopilotMove::HopRight:
+      return 2;
+    case AutopilotMove::Jump:
+      return 3;
+    default:
+      return 0;
   }
 }
 
@@ -85,11 +88,16 @@ int moveIndex(AutopilotMove m) {
 
 const char* autopilotMoveName(AutopilotMove m) {
   switch (m) {
-    case AutopilotMove::None: return "none";
-    case AutopilotMove::Jump: return "jump";
-    case AutopilotMove::HopLeft: return "hop-left";
-    case AutopilotMove::HopRight: return "hop-right";
-    case AutopilotMove::Boost: return "boost";
+    case AutopilotMove::None:
+      return "none";
+    case AutopilotMove::Jump:
+      return "jump";
+    case AutopilotMove::HopLeft:
+      return "hop-left";
+    case AutopilotMove::HopRight:
+      return "hop-right";
+    case AutopilotMove::Boost:
+      return "boost";
   }
   return "?";
 }
@@ -129,8 +137,8 @@ struct Planner::State {
   static constexpr std::uint8_t kUnknown = 0, kWin = 1, kLose = 2;
   struct Step {
     std::int64_t step = -1;
-    std::uint32_t epoch = 0;     // of the moves
-    std::uint32_t winEpoch = 0;  // of the answers built on them
+    std::uint32_t epoch = 0;                                       // of the moves
+    std::uint32_t winEpoch = 0;                                    // of the answers built on them
     std::array<std::uint8_t, kLanes * kSlackLevels.size()> win{};  // [slack][lane]
     struct Move {
       bool known = false;
@@ -139,7 +147,7 @@ struct Planner::State {
       std::int8_t lane = 0;
     };
     std::array<Move, kLanes * kAllMoves.size()> moves{};  // [lane][move]
-    std::array<std::uint8_t, kLanes> clear{};        // [lane]: runsClear past the horizon
+    std::array<std::uint8_t, kLanes> clear{};             // [lane]: runsClear past the horizon
   };
   std::vector<Step> ring = std::vector<Step>(kRing);
   std::int64_t base = 0;
@@ -154,9 +162,9 @@ struct Planner::State {
   bool planned = false;
   AutopilotMove planMove = AutopilotMove::None;
   std::int64_t planStep = 0;
-  int planLevel = 0;        // the slack level it was found at
+  int planLevel = 0;           // the slack level it was found at
   std::int64_t doomedAt = -1;  // where running failed when last no plan was found
-  bool freshWins = false;   // the answers are being found anew this frame
+  bool freshWins = false;      // the answers are being found anew this frame
 
   // ---- set-up ----
   // The view's figures and its boxes indexed; the cache is not yet told about the frame.
@@ -188,8 +196,8 @@ struct Planner::State {
     const Shape now{view.trackStep, offset, view.step + view.protectedSteps};
     const bool samePace = std::abs(now.trackStep - shape.trackStep) < 1e-5F;
     const bool sameLanes = std::abs(now.laneOffset - shape.laneOffset) < 0.02F;
-    const bool sameGuard = view.protectedSteps == 0 ? shape.guardEnd <= view.step
-                                                    : std::abs(now.guardEnd - shape.guardEnd) <= 2;
+    const bool sameGuard =
+        view.protectedSteps == 0 ? shape.guardEnd <= view.step : std::abs(now.guardEnd - shape.guardEnd) <= 2;
     const bool same = samePace && sameLanes && sameGuard;
     if (!same || ++framesSinceRefresh >= kRefreshFrames) {
       ++epoch;
@@ -594,7 +602,6 @@ struct Planner::State {
     return kHorizon;
   }
 };
-
 
 Planner::Planner() : state_(std::make_unique<State>()) {}
 Planner::~Planner() = default;

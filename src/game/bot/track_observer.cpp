@@ -65,7 +65,6 @@ bool usable(const engine::GameObject& o, const engine::Collider& c) {
 
 }  // namespace
 
-
 // The collider-bearing parts of each tile, found once per tile object: a tile's layout never
 // changes while it lives, only its cubes move and change look.
 struct TrackObserver::TileCache {
@@ -123,7 +122,8 @@ struct TrackObserver::TileCache {
           e.cubes.push_back({&o, box, o.getComponent<engine::MeshRenderer>(), motion,
                              o.getComponent<engine::Rigidbody>(), dropPartOf(o), risePartOf(o)});
         } else {
-          e.pieces.push_back({&o, box, floorFrom(fromTile, *box), isFloor, o.getComponent<PatternGlowScript>() != nullptr});
+          e.pieces.push_back(
+              {&o, box, floorFrom(fromTile, *box), isFloor, o.getComponent<PatternGlowScript>() != nullptr});
         }
       } else if (o.getComponent<engine::Collider>() && !warned) {
         warned = true;
@@ -139,7 +139,8 @@ TrackObserver::TrackObserver(engine::App& app) : app_(app), tiles_(std::make_uni
 TrackObserver::~TrackObserver() = default;
 
 void TrackObserver::TileCache::observe(AutopilotView& view, const Cube& cube, const engine::GameObject& tile,
-                                   const glm::mat4& tileWorld, bool staticCubes, float trackSpeed, float blinkSeconds) {
+                                       const glm::mat4& tileWorld, bool staticCubes, float trackSpeed,
+                                       float blinkSeconds) {
   const engine::Transform& t = cube.object->transform();
   const glm::mat4 world = cube.object->parent() == &tile ? tileWorld * t.localMatrix() : t.worldMatrix();
   AutopilotView::Obstacle o = obstacleFrom(world, *cube.collider);
@@ -242,8 +243,7 @@ bool TrackObserver::observe(AutopilotView& view) {
 
   // ---- the tiles in reach ----
   const float zp = view.position.z;
-  const float reachAhead =
-      static_cast<float>(Planner::kReachSteps) * std::max(view.trackStep, 0.1F) + 60.0F;
+  const float reachAhead = static_cast<float>(Planner::kReachSteps) * std::max(view.trackStep, 0.1F) + 60.0F;
   const float trackSpeed = view.trackStep / view.stepSeconds;  // units per second
   const bool staticCubes = tm->staticCubeBool;
   const bool wantCoins = !js->ispowerUpBool && !js->doubleTapBool;

@@ -12,13 +12,13 @@
 namespace game::content {
 namespace {
 
+using glm::vec2;
+using glm::vec3;
 using sdf::boxDistance;
 using sdf::capsuleDistance;
 using sdf::circleDistance;
 using sdf::ellipseDistance;
 using sdf::polygonDistance;
-using glm::vec2;
-using glm::vec3;
 
 using Distance = std::function<float(vec2)>;  // pixels, negative inside; y grows upwards
 
@@ -30,7 +30,8 @@ const vec3 kInk{0.09F, 0.07F, 0.11F};
 // The colours as the character files spell them, so a portrait matches the figure in the run.
 vec3 hex(unsigned rgb) {
   return vec3(static_cast<float>((rgb >> 16U) & 0xFFU), static_cast<float>((rgb >> 8U) & 0xFFU),
-              static_cast<float>(rgb & 0xFFU)) / 255.0F;
+              static_cast<float>(rgb & 0xFFU)) /
+         255.0F;
 }
 
 vec2 mirror(vec2 p) { return {kSize - p.x, p.y}; }
@@ -125,9 +126,14 @@ std::shared_ptr<engine::Sprite> fox() {
   pic.part(both([](vec2 p) { return capsuleDistance(p, {80.0F, 100.0F}, {70.0F, 58.0F}, 12.0F); }), fur);
   pic.fill(both([](vec2 p) { return circleDistance(p, {70.0F, 56.0F}, 11.0F); }), dark);
   // Big pointed ears with dark tips and cream insides.
-  const Distance ear = both([](vec2 p) { return polygonDistance(p, {{74.0F, 162.0F}, {86.0F, 246.0F}, {124.0F, 190.0F}}); });
+  const Distance ear = both([](vec2 p) {
+    return polygonDistance(p, {{74.0F, 162.0F}, {86.0F, 246.0F}, {124.0F, 190.0F}});
+  });
   pic.part(ear, fur);
-  pic.fill(both([](vec2 p) { return polygonDistance(p, {{86.0F, 176.0F}, {91.0F, 222.0F}, {112.0F, 192.0F}}); }), cream);
+  pic.fill(both([](vec2 p) {
+             return polygonDistance(p, {{86.0F, 176.0F}, {91.0F, 222.0F}, {112.0F, 192.0F}});
+           }),
+           cream);
   pic.fill(intersect(ear, [](vec2 p) { return 222.0F - p.y; }), dark);
   // The head: a wide face, cream cheeks, a snout with a black nose, and the eyes.
   pic.part([](vec2 p) { return ellipseDistance(p, {kMid, 158.0F}, {58.0F, 50.0F}); }, fur);
@@ -197,8 +203,11 @@ std::shared_ptr<engine::Sprite> knight() {
   const vec3 slit = hex(0x15171C);
   Painter pic;
   // The red cape hangs from the shoulders and flares out behind the body.
-  pic.part([](vec2 p) { return polygonDistance(p, {{88.0F, 140.0F}, {168.0F, 140.0F}, {206.0F, 8.0F}, {50.0F, 8.0F}}); },
-           red);
+  pic.part(
+      [](vec2 p) {
+        return polygonDistance(p, {{88.0F, 140.0F}, {168.0F, 140.0F}, {206.0F, 8.0F}, {50.0F, 8.0F}});
+      },
+      red);
   // Steel legs, the silver breastplate with its gold stripe and belt.
   pic.part(both([](vec2 p) { return boxDistance(p, {108.0F, 26.0F}, {15.0F, 22.0F}, 4.0F); }), steel);
   pic.part(both([](vec2 p) { return capsuleDistance(p, {78.0F, 118.0F}, {72.0F, 66.0F}, 12.0F); }), steel);
@@ -231,10 +240,12 @@ std::shared_ptr<engine::Sprite> blob() {
   // Big eyes, pink cheeks and a small smile.
   eyes(pic, {104.0F, 116.0F}, {10.0F, 12.0F});
   pic.fill(both([](vec2 p) { return ellipseDistance(p, {84.0F, 100.0F}, {11.0F, 6.0F}); }), inner, 0.9F);
-  pic.fill([=](vec2 p) {
-    const float ring = std::abs(circleDistance(p, {kMid, 108.0F}, 11.0F)) - 2.5F;
-    return std::max(ring, p.y - 104.0F);
-  }, eye);
+  pic.fill(
+      [=](vec2 p) {
+        const float ring = std::abs(circleDistance(p, {kMid, 108.0F}, 11.0F)) - 2.5F;
+        return std::max(ring, p.y - 104.0F);
+      },
+      eye);
   return pic.finish("portrait blob");
 }
 

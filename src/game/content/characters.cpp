@@ -128,7 +128,8 @@ CharacterLook buildCharacterLook(engine::App& app, engine::GameObject& parent, c
   for (const engine::anim::Part& part : data.skeleton->parts) {
     engine::GameObject* bone = armature.bone(static_cast<std::size_t>(part.bone));
     if (!bone) continue;
-    engine::GameObject& piece = childOf(app, *bone, data.skeleton->bones[static_cast<std::size_t>(part.bone)].name + ".piece");
+    engine::GameObject& piece =
+        childOf(app, *bone, data.skeleton->bones[static_cast<std::size_t>(part.bone)].name + ".piece");
     piece.transform().setLocalPosition(part.position);
     piece.transform().setLocalRotation(part.rotation);
     piece.transform().setLocalScale(scaleFor(part.shape, part.size));

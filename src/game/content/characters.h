@@ -23,8 +23,8 @@ inline constexpr const char* kLandClip = "Player_Land_00";
 std::string clipName(const char* prefix, int index);
 
 struct CharacterInfo {
-  const char* name;    // shown on the roster
-  const char* folder;  // under data/characters
+  const char* name;     // shown on the roster
+  const char* folder;   // under data/characters
   engine::Color trail;  // the colour of its trail
 };
 // Index 0-4; another index gives the first character's entry.
@@ -42,8 +42,8 @@ CharacterData loadCharacter(const std::filesystem::path& folder);
 const CharacterData& characterData(int index);
 
 struct CharacterLook {
-  engine::GameObject* root = nullptr;            // carries the armature; the feet stand at its origin
-  engine::anim::Armature* armature = nullptr;    // null when the skeleton could not be read
+  engine::GameObject* root = nullptr;          // carries the armature; the feet stand at its origin
+  engine::anim::Armature* armature = nullptr;  // null when the skeleton could not be read
 };
 // Builds character `index` under `parent`: a child named after the character with the
 // armature, its bones and its pieces, in the bind pose, facing +z. Usable in any scene (the

@@ -21,7 +21,7 @@ bool insidePolygon(const std::vector<glm::vec2>& poly, glm::vec2 p) {
 
 std::shared_ptr<engine::Texture> makeCoinEmblems() {
   constexpr int kSize = 128;
-  constexpr int kSub = 4;  // 4 x 4 samples a pixel
+  constexpr int kSub = 4;                 // 4 x 4 samples a pixel
   constexpr float kShapesRadius = 0.38F;  // every vertex of the star and the bolt is nearer
   auto t = engine::Texture::create(kSize, kSize, "coin emblems");
   std::vector<glm::vec2> star;

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include "game/content/synth.h"
 #include <cstdint>
 #include <future>
 #include <map>
 #include <span>
 #include <tuple>
 #include <vector>
+
+#include "game/content/synth.h"
 
 namespace game::content {
 namespace {
@@ -22,9 +22,6 @@ constexpr std::size_t kBeat = 4 * k16;
 constexpr std::size_t kBar = static_cast<std::size_t>(kMusicFramesPerBar);
 
 // ---- building blocks (the loop is ~3.7 million frames: everything here is cheap per frame) ----
-
-
-
 
 // Trapezoidal state-variable low-pass; coefficients are set apart from the per-frame step so a
 // moving cutoff costs a tan() every few dozen frames only.
@@ -182,7 +179,8 @@ StereoSound renderPad(std::span<const int> notes) {
     std::vector<float>& dst = side == 0 ? out.l : out.r;
     std::vector<Osc> oscs(notes.size() * 2);
     // Start phases differ per side, so the two channels never cancel in mono.
-    for (std::size_t k = 0; k < oscs.size(); ++k) oscs[k].phase = 0.13F * static_cast<float>(k + 1) + 0.31F * static_cast<float>(side);
+    for (std::size_t k = 0; k < oscs.size(); ++k)
+      oscs[k].phase = 0.13F * static_cast<float>(k + 1) + 0.31F * static_cast<float>(side);
     LowPass lp;
     lp.set(1500.0F, 0.8F);
     std::vector<float> hz(oscs.size());
@@ -302,10 +300,16 @@ Bar barAt(int bar) {
   const int in = bar - kStarts[s];
   ChordName chord = Am;
   switch (section) {
-    case Section::Breakdown: chord = kBreak[in]; break;
+    case Section::Breakdown:
+      chord = kBreak[in];
+      break;
     case Section::Second:
-    case Section::SecondAgain: chord = kSecond[in % 4]; break;
-    default: chord = kTheme[in % 4]; break;
+    case Section::SecondAgain:
+      chord = kSecond[in % 4];
+      break;
+    default:
+      chord = kTheme[in % 4];
+      break;
   }
   return {section, in, kStarts[s + 1] - kStarts[s], chord};
 }
@@ -341,8 +345,14 @@ const Phrase& secondMelody() {
 
 const Phrase& breakdownMelody() {
   static const Phrase p = {
-      {{0, 16, 72}}, {{0, 8, 71}, {8, 8, 74}}, {{0, 16, 76}}, {{0, 12, 72}, {12, 4, 71}},
-      {{0, 8, 69}, {8, 8, 72}}, {{0, 8, 74}, {8, 8, 71}}, {{0, 16, 68}}, {{0, 8, 71}, {8, 8, 76}},
+      {{0, 16, 72}},
+      {{0, 8, 71}, {8, 8, 74}},
+      {{0, 16, 76}},
+      {{0, 12, 72}, {12, 4, 71}},
+      {{0, 8, 69}, {8, 8, 72}},
+      {{0, 8, 74}, {8, 8, 71}},
+      {{0, 16, 68}},
+      {{0, 8, 71}, {8, 8, 76}},
   };
   return p;
 }
@@ -360,7 +370,8 @@ int scaleStep(int midi, int steps) {
   }();
   const int natural = midi % 12 == 8 ? midi - 1 : midi;
   const auto it = std::lower_bound(kNotes.begin(), kNotes.end(), natural);
-  const auto index = std::clamp<std::ptrdiff_t>((it - kNotes.begin()) + steps, 0, static_cast<std::ptrdiff_t>(kNotes.size()) - 1);
+  const auto index =
+      std::clamp<std::ptrdiff_t>((it - kNotes.begin()) + steps, 0, static_cast<std::ptrdiff_t>(kNotes.size()) - 1);
   return kNotes[static_cast<std::size_t>(index)];
 }
 
@@ -377,7 +388,18 @@ constexpr BassStep kBassLines[][12] = {
     // 1: straight eighths jumping an octave on the off-beats
     {{0, 2, 0}, {2, 2, 12}, {4, 2, 0}, {6, 2, 12}, {8, 2, 0}, {10, 2, 12}, {12, 2, 0}, {14, 2, 12}, {0, 0, 0}},
     // 2: a gallop, one-and-a, with the fifth and octave
-    {{0, 1, 0}, {2, 1, 0}, {3, 1, 7}, {4, 1, 0}, {6, 1, 0}, {7, 1, 12}, {8, 1, 0}, {10, 1, 0}, {11, 1, 7}, {12, 1, 0}, {14, 2, 12}, {0, 0, 0}},
+    {{0, 1, 0},
+     {2, 1, 0},
+     {3, 1, 7},
+     {4, 1, 0},
+     {6, 1, 0},
+     {7, 1, 12},
+     {8, 1, 0},
+     {10, 1, 0},
+     {11, 1, 7},
+     {12, 1, 0},
+     {14, 2, 12},
+     {0, 0, 0}},
     // 3: syncopated dotted eighths, three and three and two
     {{0, 3, 0}, {3, 3, 7}, {6, 2, 12}, {8, 3, 0}, {11, 3, 7}, {14, 2, 12}, {0, 0, 0}},
 };
@@ -401,15 +423,22 @@ const Groove& grooveOf(const Bar& b) {
       {{0, 4, 8, 12, -1}, 1, 0, true, 3, Arp::UpDown},        // second theme, second half
       {{0, 4, 8, 12, -1}, 1, 1, true, 3, Arp::Up},            // theme again
       {{0, 4, 8, 12, 14, -1}, 1, 2, false, 1, Arp::Down},
-      {{0, 3, 8, 10, 14, -1}, 1, 2, false, 2, Arp::Down},     // second theme again
+      {{0, 3, 8, 10, 14, -1}, 1, 2, false, 2, Arp::Down},  // second theme again
       {{0, 4, 8, 12, -1}, 1, 1, true, 0, Arp::Random},
   };
   int section = 0;
   switch (b.section) {
-    case Section::Second: section = 1; break;
-    case Section::ThemeAgain: section = 2; break;
-    case Section::SecondAgain: section = 3; break;
-    default: break;
+    case Section::Second:
+      section = 1;
+      break;
+    case Section::ThemeAgain:
+      section = 2;
+      break;
+    case Section::SecondAgain:
+      section = 3;
+      break;
+    default:
+      break;
   }
   return kGrooves[2 * section + (b.inSection >= 4 ? 1 : 0)];
 }
@@ -438,7 +467,9 @@ class Composer {
   }
 
  private:
-  static std::size_t pos(std::size_t barStart, int sixteenth) { return barStart + static_cast<std::size_t>(sixteenth) * k16; }
+  static std::size_t pos(std::size_t barStart, int sixteenth) {
+    return barStart + static_cast<std::size_t>(sixteenth) * k16;
+  }
 
   void drums(Mix& mix, const Bar& b, std::size_t at) {
     const bool fill = b.inSection == b.sectionBars - 1 && b.section != Section::Breakdown;
@@ -612,7 +643,8 @@ class Composer {
       return p[b.inSection < 4 ? 3 : 4];  // first ending, then second
     };
     switch (b.section) {
-      case Section::Intro: return;
+      case Section::Intro:
+        return;
       case Section::Theme:
         for (const Note& n : phraseBar(themeMelody())) playNote(mix, at, n, 0, Timbre::Lead, 0.2F, 0.35F);
         return;
@@ -620,7 +652,8 @@ class Composer {
         for (const Note& n : phraseBar(secondMelody())) playNote(mix, at, n, 0, Timbre::Lead, 0.2F, 0.35F);
         return;
       case Section::Breakdown:
-        for (const Note& n : breakdownMelody()[static_cast<std::size_t>(b.inSection)]) playNote(mix, at, n, 0, Timbre::Soft, 0.3F, 0.6F);
+        for (const Note& n : breakdownMelody()[static_cast<std::size_t>(b.inSection)])
+          playNote(mix, at, n, 0, Timbre::Soft, 0.3F, 0.6F);
         return;
       case Section::ThemeAgain:
         // Ornamented: long notes open with the scale step above; a second voice a third below.
@@ -702,7 +735,8 @@ engine::AudioClip makeIngameMusic() {
 
 namespace {
 std::shared_future<engine::AudioClip>& musicBeingMade() {
-  static std::shared_future<engine::AudioClip> music = std::async(std::launch::async | std::launch::deferred, makeIngameMusic).share();
+  static std::shared_future<engine::AudioClip> music =
+      std::async(std::launch::async | std::launch::deferred, makeIngameMusic).share();
   return music;
 }
 }  // namespace

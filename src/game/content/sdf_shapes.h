@@ -4,9 +4,8 @@
 // character portraits.
 #include <algorithm>
 #include <cmath>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 namespace game::content::sdf {
 

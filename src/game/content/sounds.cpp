@@ -2,26 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include "game/content/synth.h"
 #include <cstdint>
 #include <string>
+
+#include "game/content/synth.h"
 
 namespace game::content {
 
 const char* const kEffectNames[kEffectCount] = {
-    "alien_from_down", "alien_from_Up",          "PowerUp",         "OncollisionGameOver",
-    "OnbuttonClick",   "OnFallinGameOver",       "OnBluecoincollision", "OnYellowcoincollision",
-    "PlayerSelection", "CubeSlide",              "ThunderSounds",   "WingPowerUp",
+    "alien_from_down",     "alien_from_Up",         "PowerUp",
+    "OncollisionGameOver", "OnbuttonClick",         "OnFallinGameOver",
+    "OnBluecoincollision", "OnYellowcoincollision", "PlayerSelection",
+    "CubeSlide",           "ThunderSounds",         "WingPowerUp",
 };
 
 namespace {
 
 using namespace synth;
 
-
 // ---- building blocks ------------------------------------------------------------------------
-
 
 // State-variable filter in the trapezoidal form: stays stable while its frequency moves.
 struct Svf {
@@ -54,8 +53,6 @@ struct OnePole {
     return y;
   }
 };
-
-
 
 float expDecay(float t, float tau) { return std::exp(-t / tau); }
 // Exponential glide from a to b over `seconds`, then holding b.
@@ -94,7 +91,8 @@ engine::AudioClip finish(const char* name, Buffer& b) {
   const std::size_t fadeIn = static_cast<std::size_t>(0.0008F * kRate);
   const std::size_t fadeOut = static_cast<std::size_t>(0.008F * kRate);
   for (std::size_t i = 0; i < fadeIn && i < b.size(); ++i) b.s[i] *= static_cast<float>(i) / static_cast<float>(fadeIn);
-  for (std::size_t i = 0; i < fadeOut && i < b.size(); ++i) b.s[b.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(fadeOut);
+  for (std::size_t i = 0; i < fadeOut && i < b.size(); ++i)
+    b.s[b.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(fadeOut);
   float peak = 0.0F;
   for (float v : b.s) peak = std::max(peak, std::abs(v));
   if (peak > 0.0F) {
@@ -358,7 +356,7 @@ engine::AudioClip wing() {
 }  // namespace
 
 std::vector<engine::AudioClip> makeEffectClips() {
-  return {cubeRising(), cubeLanding(), powerUp(), crash(), click(),     fall(),
+  return {cubeRising(), cubeLanding(), powerUp(),    crash(),     click(),   fall(),
           blueCoin(),   yellowCoin(),  rosterTurn(), cubeSlide(), thunder(), wing()};
 }
 

@@ -25,7 +25,8 @@ constexpr Palette kPalettes[kThemeCount] = {
 
 // A small deterministic value noise, so the floor has grain without a stored picture.
 float hashNoise(int x, int y, std::uint32_t seed) {
-  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393U + static_cast<std::uint32_t>(y) * 668265263U + seed * 2246822519U;
+  std::uint32_t h =
+      static_cast<std::uint32_t>(x) * 374761393U + static_cast<std::uint32_t>(y) * 668265263U + seed * 2246822519U;
   h = (h ^ (h >> 13)) * 1274126177U;
   h ^= h >> 16;
   return static_cast<float>(h & 0xFFFFU) / 65535.0F;

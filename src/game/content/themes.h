@@ -15,7 +15,7 @@ struct Theme {
   std::string name;
   std::shared_ptr<engine::Texture> floor;
   std::shared_ptr<engine::Material> sky;
-  std::string fogHex;  // "RRGGBBAA", as the track generator reads it
+  std::string fogHex;                      // "RRGGBBAA", as the track generator reads it
   std::shared_ptr<engine::Material> trim;  // rails and other themed trim
 };
 

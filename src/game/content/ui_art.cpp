@@ -36,7 +36,9 @@ std::shared_ptr<engine::Texture> paint(int size, const Coverage& distance, glm::
 std::shared_ptr<engine::Sprite> roundedPanel() {
   static const auto sprite = [] {
     constexpr int kSize = 64;
-    auto t = paint(kSize, [](glm::vec2 p) { return boxDistance(p, glm::vec2(32.0F), glm::vec2(31.0F), 16.0F); }, glm::vec3(1.0F), "panel");
+    auto t = paint(
+        kSize, [](glm::vec2 p) { return boxDistance(p, glm::vec2(32.0F), glm::vec2(31.0F), 16.0F); }, glm::vec3(1.0F),
+        "panel");
     return engine::Sprite::create(t, "panel", glm::vec4(20.0F));
   }();
   return sprite;
@@ -44,7 +46,8 @@ std::shared_ptr<engine::Sprite> roundedPanel() {
 
 std::shared_ptr<engine::Sprite> disc() {
   static const auto sprite = [] {
-    auto t = paint(64, [](glm::vec2 p) { return glm::length(p - glm::vec2(32.0F)) - 31.0F; }, glm::vec3(1.0F), "disc");
+    auto t = paint(
+        64, [](glm::vec2 p) { return glm::length(p - glm::vec2(32.0F)) - 31.0F; }, glm::vec3(1.0F), "disc");
     return engine::Sprite::create(t, "disc");
   }();
   return sprite;
@@ -52,9 +55,13 @@ std::shared_ptr<engine::Sprite> disc() {
 
 std::shared_ptr<engine::Sprite> pauseIcon() {
   static const auto sprite = [] {
-    auto t = paint(64, [](glm::vec2 p) {
-      return std::min(boxDistance(p, {22.0F, 32.0F}, {7.0F, 22.0F}, 3.0F), boxDistance(p, {42.0F, 32.0F}, {7.0F, 22.0F}, 3.0F));
-    }, glm::vec3(1.0F), "pause");
+    auto t = paint(
+        64,
+        [](glm::vec2 p) {
+          return std::min(boxDistance(p, {22.0F, 32.0F}, {7.0F, 22.0F}, 3.0F),
+                          boxDistance(p, {42.0F, 32.0F}, {7.0F, 22.0F}, 3.0F));
+        },
+        glm::vec3(1.0F), "pause");
     return engine::Sprite::create(t, "pause");
   }();
   return sprite;
@@ -62,16 +69,19 @@ std::shared_ptr<engine::Sprite> pauseIcon() {
 
 std::shared_ptr<engine::Sprite> padlockIcon() {
   static const auto sprite = [] {
-    auto t = paint(64, [](glm::vec2 p) {
-      // The body, and the shackle: a ring's upper half standing on it (row 0 is the bottom).
-      const float body = boxDistance(p, {32.0F, 22.0F}, {20.0F, 15.0F}, 4.0F);
-      const float ring = std::abs(glm::length(p - glm::vec2(32.0F, 38.0F)) - 12.0F) - 4.0F;
-      const float shackle = p.y < 34.0F ? std::max(ring, 34.0F - p.y) : ring;
-      // The keyhole is cut out of the body.
-      const float hole = std::min(glm::length(p - glm::vec2(32.0F, 25.0F)) - 4.5F,
-                                  boxDistance(p, {32.0F, 17.0F}, {2.0F, 6.0F}, 1.0F));
-      return std::min(std::max(body, -hole), shackle);
-    }, glm::vec3(1.0F), "padlock");
+    auto t = paint(
+        64,
+        [](glm::vec2 p) {
+          // The body, and the shackle: a ring's upper half standing on it (row 0 is the bottom).
+          const float body = boxDistance(p, {32.0F, 22.0F}, {20.0F, 15.0F}, 4.0F);
+          const float ring = std::abs(glm::length(p - glm::vec2(32.0F, 38.0F)) - 12.0F) - 4.0F;
+          const float shackle = p.y < 34.0F ? std::max(ring, 34.0F - p.y) : ring;
+          // The keyhole is cut out of the body.
+          const float hole = std::min(glm::length(p - glm::vec2(32.0F, 25.0F)) - 4.5F,
+                                      boxDistance(p, {32.0F, 17.0F}, {2.0F, 6.0F}, 1.0F));
+          return std::min(std::max(body, -hole), shackle);
+        },
+        glm::vec3(1.0F), "padlock");
     return engine::Sprite::create(t, "padlock");
   }();
   return sprite;
@@ -79,9 +89,11 @@ std::shared_ptr<engine::Sprite> padlockIcon() {
 
 std::shared_ptr<engine::Sprite> arrowIcon() {
   static const auto sprite = [] {
-    const std::vector<glm::vec2> arrow = scaled({{0.5F, 0.95F}, {0.9F, 0.52F}, {0.64F, 0.52F}, {0.64F, 0.06F},
-                                                 {0.36F, 0.06F}, {0.36F, 0.52F}, {0.1F, 0.52F}}, 64.0F);
-    auto t = paint(64, [arrow](glm::vec2 p) { return polygonDistance(p, arrow); }, glm::vec3(1.0F), "arrow");
+    const std::vector<glm::vec2> arrow = scaled(
+        {{0.5F, 0.95F}, {0.9F, 0.52F}, {0.64F, 0.52F}, {0.64F, 0.06F}, {0.36F, 0.06F}, {0.36F, 0.52F}, {0.1F, 0.52F}},
+        64.0F);
+    auto t = paint(
+        64, [arrow](glm::vec2 p) { return polygonDistance(p, arrow); }, glm::vec3(1.0F), "arrow");
     return engine::Sprite::create(t, "arrow");
   }();
   return sprite;
@@ -119,9 +131,16 @@ std::shared_ptr<engine::Sprite> coinIcon() {
 
 std::shared_ptr<engine::Sprite> boltIcon() {
   static const auto sprite = [] {
-    const std::vector<glm::vec2> bolt = scaled({{0.56F, 0.97F}, {0.18F, 0.45F}, {0.46F, 0.45F}, {0.36F, 0.03F},
-                                                {0.82F, 0.58F}, {0.54F, 0.58F}, {0.72F, 0.97F}}, 64.0F);
-    auto t = paint(64, [bolt](glm::vec2 p) { return polygonDistance(p, bolt); }, glm::vec3(1.0F), "bolt");
+    const std::vector<glm::vec2> bolt = scaled({{0.56F, 0.97F},
+                                                {0.18F, 0.45F},
+                                                {0.46F, 0.45F},
+                                                {0.36F, 0.03F},
+                                                {0.82F, 0.58F},
+                                                {0.54F, 0.58F},
+                                                {0.72F, 0.97F}},
+                                               64.0F);
+    auto t = paint(
+        64, [bolt](glm::vec2 p) { return polygonDistance(p, bolt); }, glm::vec3(1.0F), "bolt");
     return engine::Sprite::create(t, "bolt");
   }();
   return sprite;

@@ -2,10 +2,9 @@
 // The roster's carousel: a strip of character cards that slides one card at a time, the card on
 // show grown to layoutScale and the others at hiddenScale, with previous and next buttons shown
 // only where there is a card to go to. Its class-wide `i` is the character the run dresses.
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/app.h"
 

@@ -35,12 +35,11 @@ void applyLanguageRecord(engine::App& app) {
   platform::Localization* l = app.system<platform::Localization>();
   const std::string chosen = OrvikMemoryHandler::GetLanguageSelected();
   if (!l || chosen.empty()) return;
-  if (!l->setLanguage(chosen)) engine::log("language record names no language of ours: \"" + chosen + "\"; kept the environment's");
+  if (!l->setLanguage(chosen))
+    engine::log("language record names no language of ours: \"" + chosen + "\"; kept the environment's");
 }
 
-void showExitHint(engine::App& app) {
-  engine::showToast(app, phrase("PressBackAgain"));
-}
+void showExitHint(engine::App& app) { engine::showToast(app, phrase("PressBackAgain")); }
 
 void PhraseLabel::onEnable() { refresh(); }
 

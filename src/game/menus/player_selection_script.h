@@ -1,9 +1,8 @@
 #pragma once
 // The roster screen's buttons: play (through the loading screen into a run with the character
 // on show), back to the main menu, and the panel shift towards the "LeftPosition" marker.
-#include <string_view>
-
 #include <glm/glm.hpp>
+#include <string_view>
 
 #include "engine/app.h"
 

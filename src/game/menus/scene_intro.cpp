@@ -62,7 +62,8 @@ void SceneIntro::show(double t) {
   const platform::VideoFrame* frame = vid_->frameAt(t);
   if (!frame || frame->index == shown_) return;
   shown_ = frame->index;
-  if (!texture_ || frame->rgba.empty() || frame->width != texture_->width() || frame->height != texture_->height()) return;
+  if (!texture_ || frame->rgba.empty() || frame->width != texture_->width() || frame->height != texture_->height())
+    return;
   // Clip rows run top-down; a texture's first row is its bottom.
   std::vector<std::uint8_t>& dst = texture_->mutableData();
   const std::size_t row = static_cast<std::size_t>(frame->width) * 4U;

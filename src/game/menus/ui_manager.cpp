@@ -3,11 +3,11 @@
 #include <string>
 
 #include "engine/log.h"
+#include "game/menus/phrases.h"
 #include "game/run_interface/pop_up_script.h"
 #include "game/run_interface/save_me_script.h"
 #include "game/services/audio_manager.h"
 #include "game/track/object_pool.h"
-#include "game/menus/phrases.h"
 
 void UIManager::onCreate() {
   if (instance && instance != this) {

@@ -32,7 +32,6 @@ constexpr float kLandingAwaySpeed = 1.0F;
 // on its lane is not moved by the game at all.
 constexpr float kSettled = 1e-4F;
 
-
 bool castDown(glm::vec3 from, engine::RaycastHit& hit) {
   const engine::PhysicsWorld* world = engine::PhysicsWorld::find();
   return world && world->raycast(from, {0.0F, -1.0F, 0.0F}, hit);
@@ -383,16 +382,16 @@ void JumpScript::Swipe() {
       return;
     }
     bufferMove(BufferedMove::Jump);  // in the air: kept for the landing if it is near
-    goDown = true;  // only a down swipe can follow, and this is not one
+    goDown = true;                   // only a down swipe can follow, and this is not one
   }
   if (!goDown && !isJumping) {
-    if ((center || left) && (SwipeManager::IsSwipingRight() || SwipeManager::IsSwipingUpRight() ||
-                             SwipeManager::IsSwipingDownRight())) {
+    if ((center || left) &&
+        (SwipeManager::IsSwipingRight() || SwipeManager::IsSwipingUpRight() || SwipeManager::IsSwipingDownRight())) {
       RightJump();
       return;
     }
-    if ((center || right) && (SwipeManager::IsSwipingLeft() || SwipeManager::IsSwipingUpLeft() ||
-                              SwipeManager::IsSwipingDownLeft())) {
+    if ((center || right) &&
+        (SwipeManager::IsSwipingLeft() || SwipeManager::IsSwipingUpLeft() || SwipeManager::IsSwipingDownLeft())) {
       LeftJump();
       return;
     }

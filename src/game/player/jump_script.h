@@ -5,9 +5,8 @@
 // of the run's shared flags, which the track, the cubes, the power-ups and the popups read and
 // write. Jumps and hops are impulses on the body: it flies and lands under gravity.
 #include <cstdint>
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 #include "engine/app.h"
 #include "engine/render/material.h"
@@ -130,7 +129,7 @@ class JumpScript : public engine::ComponentOf<JumpScript> {
   bool fallDown = false;
   bool startJumpBool = false;
   BufferedMove bufferedMove_ = BufferedMove::None;
-  double bufferedAt_ = 0.0;  // game time of that swipe
+  double bufferedAt_ = 0.0;      // game time of that swipe
   bool actingBuffered_ = false;  // the action running is one kept from the air
   double movedAt_ = -1.0;        // game time of the physics step in which a kept move was made
   static inline engine::SceneLookup<JumpScript> instance;

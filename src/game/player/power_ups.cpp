@@ -1,7 +1,6 @@
 #include "game/player/power_ups.h"
 
 #include <cmath>
-
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/ui/graphic.h"

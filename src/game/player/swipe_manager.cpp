@@ -10,7 +10,8 @@ float now() { return static_cast<float>(app().time().time); }
 }  // namespace
 
 const char* swipeName(Swipe s) {
-  static const char* const kNames[] = {"None", "Up", "Down", "Left", "Right", "UpLeft", "UpRight", "DownLeft", "DownRight", "Tap"};
+  static const char* const kNames[] = {"None",   "Up",      "Down",     "Left",      "Right",
+                                       "UpLeft", "UpRight", "DownLeft", "DownRight", "Tap"};
   const auto i = static_cast<std::size_t>(s);
   return i < std::size(kNames) ? kNames[i] : "None";
 }
@@ -18,10 +19,14 @@ const char* swipeName(Swipe s) {
 void SwipeManager::buildDirections() {
   if (!cardinalDirections.empty()) return;
   // The lookup order: vertical first, so a swipe between 30 and 60 degrees counts as Up.
-  cardinalDirections = {{Swipe::Up, CardinalDirection::Up},           {Swipe::Down, CardinalDirection::Down},
-                        {Swipe::Right, CardinalDirection::Right},     {Swipe::Left, CardinalDirection::Left},
-                        {Swipe::UpRight, CardinalDirection::UpRight}, {Swipe::UpLeft, CardinalDirection::UpLeft},
-                        {Swipe::DownRight, CardinalDirection::DownRight}, {Swipe::DownLeft, CardinalDirection::DownLeft}};
+  cardinalDirections = {{Swipe::Up, CardinalDirection::Up},
+                        {Swipe::Down, CardinalDirection::Down},
+                        {Swipe::Right, CardinalDirection::Right},
+                        {Swipe::Left, CardinalDirection::Left},
+                        {Swipe::UpRight, CardinalDirection::UpRight},
+                        {Swipe::UpLeft, CardinalDirection::UpLeft},
+                        {Swipe::DownRight, CardinalDirection::DownRight},
+                        {Swipe::DownLeft, CardinalDirection::DownLeft}};
 }
 
 void SwipeManager::onCreate() {

@@ -7,10 +7,9 @@
 // stick give the same answers: a press of one is a finished swipe in its direction, in the
 // frame of the press.
 #include <functional>
+#include <glm/glm.hpp>
 #include <utility>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/app.h"
 
@@ -62,9 +61,9 @@ class SwipeManager : public engine::ComponentOf<SwipeManager> {
   static inline std::uint64_t edgesFrame = 0;
   static inline std::size_t edgesRead = 0;
   static inline bool releasedThisFrame = false;
-  ENGINE_CLASS_WIDE(SwipeManager, cardinalDirections, OnSwipeDetected, swipeVelocity, dpcm, swipeStartTime, swipeEndTime,
-                    autoDetectSwipes, swipeEnded, swipeDirection, firstPressPos, secondPressPos, instance, edgesFrame,
-                    edgesRead, releasedThisFrame);
+  ENGINE_CLASS_WIDE(SwipeManager, cardinalDirections, OnSwipeDetected, swipeVelocity, dpcm, swipeStartTime,
+                    swipeEndTime, autoDetectSwipes, swipeEnded, swipeDirection, firstPressPos, secondPressPos, instance,
+                    edgesFrame, edgesRead, releasedThisFrame);
 
   static bool IsSwipingUp() { return IsSwipingDirection(Swipe::Up); }
   static bool IsSwipingDown() { return IsSwipingDirection(Swipe::Down); }

@@ -2,10 +2,10 @@
 
 #include "engine/app.h"
 #include "engine/audio/audio_source.h"
-#include "game/content/music.h"
-#include "game/content/sounds.h"
 #include "game/ads/fb_ads_integration.h"
 #include "game/ads/rewarded_video_screen.h"
+#include "game/content/music.h"
+#include "game/content/sounds.h"
 #include "game/menus/store_problem_toast.h"
 #include "game/menus/ui_manager.h"
 #include "game/services/audio_manager.h"

@@ -1,10 +1,10 @@
 #include "game/scenes/character_showcase_scene.h"
 
 #include "engine/app.h"
-#include "engine/render/render_world.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "game/content/characters.h"
 
@@ -57,8 +57,9 @@ void buildShowcase(App& app) {
   sun.transform().setEulerAngles({50.0F, -30.0F, 0.0F});
   sun.addComponent<engine::Light>();
   GameObject& floor = app.createObject("Floor");
-  floor.addComponent<engine::MeshRenderer>(engine::Mesh::plane({20.0F, 20.0F}),
-                                           engine::Material::create(engine::Shader::Lit, {0.62F, 0.78F, 0.92F, 1.0F}, "floor"));
+  floor.addComponent<engine::MeshRenderer>(
+      engine::Mesh::plane({20.0F, 20.0F}),
+      engine::Material::create(engine::Shader::Lit, {0.62F, 0.78F, 0.92F, 1.0F}, "floor"));
   app.createObject("Showcase").addComponent<CharacterShowcase>();
 }
 

@@ -22,7 +22,8 @@ void buildIntroScene(engine::App& app) {
   engine::GameObject& player = app.createObject("IntroVideo");
   auto& intro = player.addComponent<SceneIntro>();
   intro.screen = screen.getComponent<engine::Image>();
-  if (const std::filesystem::path& data = platform::dataDir(); !data.empty()) intro.clipFile = data / "clips" / "intro.webm";
+  if (const std::filesystem::path& data = platform::dataDir(); !data.empty())
+    intro.clipFile = data / "clips" / "intro.webm";
 }
 
 }  // namespace game::scenes

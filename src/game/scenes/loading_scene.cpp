@@ -15,7 +15,8 @@ void buildLoadingScene(engine::App& app) {
   engine::Canvas& canvas = engine::makeCanvas(app, "LoadingCanvas");
   engine::GameObject& root = canvas.gameObject();
   menu_look::fullScreen(app, root, "Background", menu_look::kBackground);
-  menu_look::phraseLabel(app, root, "LoadingText", {0.5F, 0.5F}, {0.0F, 60.0F}, {800.0F, 70.0F}, "Loading", 44).bold = true;
+  menu_look::phraseLabel(app, root, "LoadingText", {0.5F, 0.5F}, {0.0F, 60.0F}, {800.0F, 70.0F}, "Loading", 44).bold =
+      true;
   engine::Image& frame = engine::addUiImage(app, root, "ProgressFrame", {0.5F, 0.5F}, {0.0F, -30.0F}, {640.0F, 36.0F},
                                             {1.0F, 1.0F, 1.0F, 0.15F}, content::roundedPanel());
   engine::Image& bar = engine::addUiImage(app, frame.gameObject(), "ProgressBar", {0.5F, 0.5F}, {0.0F, 0.0F},

@@ -10,11 +10,11 @@
 #include "game/content/ui_art.h"
 #include "game/menus/menu_items_script.h"
 #include "game/menus/share_and_rate.h"
-#include "game/services/audio_manager.h"
 #include "game/scenes/app_services.h"
 #include "game/scenes/menu_art.h"
 #include "game/scenes/menu_look.h"
 #include "game/scenes/menu_scenes.h"
+#include "game/services/audio_manager.h"
 #include "platform/device.h"
 #include "platform/localization.h"
 
@@ -40,9 +40,10 @@ struct Menu {
 engine::Button& button(Menu& m, GameObject& parent, const char* name, glm::vec2 anchor, glm::vec2 at, glm::vec2 size,
                        engine::Color colour, std::shared_ptr<engine::Sprite> sprite) {
   const engine::Ref<MenuItemsScript> script = m.script;
-  return engine::addUiButton(m.app, parent, name, anchor, at, size, colour, std::move(sprite), [script](engine::Button& b) {
-    if (MenuItemsScript* s = script.get()) s->MenuBottonClick(b.gameObject().name());
-  });
+  return engine::addUiButton(m.app, parent, name, anchor, at, size, colour, std::move(sprite),
+                             [script](engine::Button& b) {
+                               if (MenuItemsScript* s = script.get()) s->MenuBottonClick(b.gameObject().name());
+                             });
 }
 
 void captionOn(Menu& m, engine::Button& b, const char* key, glm::vec2 size, int fontSize) {
@@ -53,27 +54,27 @@ void captionOn(Menu& m, engine::Button& b, const char* key, glm::vec2 size, int 
 
 void buildCentre(Menu& m, GameObject& root) {
   App& app = m.app;
-  engine::Label& title = engine::addUiLabel(app, root, "Title", {0.5F, 1.0F}, {0.0F, -90.0F}, {900.0F, 110.0F}, "LANESHIFT", 88,
-                                            menu_look::kAccent);
+  engine::Label& title = engine::addUiLabel(app, root, "Title", {0.5F, 1.0F}, {0.0F, -90.0F}, {900.0F, 110.0F},
+                                            "LANESHIFT", 88, menu_look::kAccent);
   title.bold = true;
   engine::Image& ring = engine::addUiImage(app, root, "PlayButtonBack", {0.5F, 0.5F}, {0.0F, -10.0F}, {300.0F, 300.0F},
                                            menu_look::kAccent, ringPicture());
   ring.gameObject().setTag("PlayBtnBack");
   ring.raycastTarget = false;
-  engine::Button& play = button(m, root, "Playbutton", {0.5F, 0.5F}, {0.0F, -10.0F}, {210.0F, 210.0F}, menu_look::kButton,
-                                content::disc());
+  engine::Button& play = button(m, root, "Playbutton", {0.5F, 0.5F}, {0.0F, -10.0F}, {210.0F, 210.0F},
+                                menu_look::kButton, content::disc());
   captionOn(m, play, "Play", {200.0F, 80.0F}, 46);
 }
 
 void buildBottomBar(Menu& m, GameObject& root, const MenuItemsScript& s) {
-  engine::Button& settings = button(m, root, "SettingButton", {0.5F, 0.0F}, {-250.0F, 70.0F}, kBarButton, menu_look::kButton,
-                                    s.settingButtonTexs[0]);
+  engine::Button& settings = button(m, root, "SettingButton", {0.5F, 0.0F}, {-250.0F, 70.0F}, kBarButton,
+                                    menu_look::kButton, s.settingButtonTexs[0]);
   captionOn(m, settings, "Settings", kBarButton, 28);
-  engine::Button& help = button(m, root, "Helpbutton_1", {0.5F, 0.0F}, {0.0F, 70.0F}, kBarButton, menu_look::kButton,
-                                s.helpButtonTexs[1]);
+  engine::Button& help =
+      button(m, root, "Helpbutton_1", {0.5F, 0.0F}, {0.0F, 70.0F}, kBarButton, menu_look::kButton, s.helpButtonTexs[1]);
   captionOn(m, help, "Help", kBarButton, 28);
-  engine::Button& about = button(m, root, "AboutButton_1", {0.5F, 0.0F}, {250.0F, 70.0F}, kBarButton, menu_look::kButton,
-                                 s.aboutButtonTexs[1]);
+  engine::Button& about = button(m, root, "AboutButton_1", {0.5F, 0.0F}, {250.0F, 70.0F}, kBarButton,
+                                 menu_look::kButton, s.aboutButtonTexs[1]);
   captionOn(m, about, "About", kBarButton, 28);
 }
 
@@ -118,8 +119,8 @@ GameObject& buildTextPanel(Menu& m, GameObject& root, const char* name, const ch
                                          menu_look::kPanel, content::roundedPanel())
                           .gameObject();
   phraseLabel(app, panel, "Title", {0.5F, 1.0F}, {0.0F, -50.0F}, {900.0F, 60.0F}, titleKey, 40).bold = true;
-  engine::Button& close = button(m, layer, closeName, {0.5F, 0.5F}, {0.0F, -270.0F}, {240.0F, 64.0F}, menu_look::kButton,
-                                 looks[0]);
+  engine::Button& close =
+      button(m, layer, closeName, {0.5F, 0.5F}, {0.0F, -270.0F}, {240.0F, 64.0F}, menu_look::kButton, looks[0]);
   captionOn(m, close, "Close", {240.0F, 64.0F}, 28);
   return panel;
 }
@@ -141,7 +142,8 @@ void buildAboutActions(Menu& m, GameObject& panel, const std::string& version) {
     captionOn(m, b, key, size, 24);
   };
   const std::string& line = version;
-  action("CopyVersionButton", "CopyVersion", -360.0F, [line = std::string(line)](ShareAndRate&) { platform::copyToClipboard(line); });
+  action("CopyVersionButton", "CopyVersion", -360.0F,
+         [line = std::string(line)](ShareAndRate&) { platform::copyToClipboard(line); });
   action("ShareButton", "Share", -120.0F, [](ShareAndRate& r) { r.OnAndroidTextSharingClick(); });
   action("RateButton", "RateUs", 120.0F, [](ShareAndRate& r) { r.RateUs(); });
   action("MoreGamesButton", "MoreGames", 360.0F, [](ShareAndRate& r) { r.MoreGames(); });

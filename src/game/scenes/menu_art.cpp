@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-
 #include <glm/glm.hpp>
 
 namespace game::scenes {
@@ -37,15 +36,18 @@ std::shared_ptr<engine::Sprite> ringPicture() {
     constexpr int kSize = 256;
     constexpr float kMid = kSize * 0.5F;
     constexpr int kSegments = 12;
-    auto t = paint(kSize, kSize, [](glm::vec2 p) {
-      const glm::vec2 d = p - glm::vec2(kMid);
-      const float band = std::abs(glm::length(d) - 112.0F) - 10.0F;
-      // Gaps between segments: the angular distance to the nearest gap centre, in pixels.
-      const float step = 2.0F * 3.14159265F / kSegments;
-      const float a = std::atan2(d.y, d.x);
-      const float off = std::abs(std::remainder(a, step)) * glm::length(d);
-      return std::max(band, 5.0F - off);
-    }, "ring");
+    auto t = paint(
+        kSize, kSize,
+        [](glm::vec2 p) {
+          const glm::vec2 d = p - glm::vec2(kMid);
+          const float band = std::abs(glm::length(d) - 112.0F) - 10.0F;
+          // Gaps between segments: the angular distance to the nearest gap centre, in pixels.
+          const float step = 2.0F * 3.14159265F / kSegments;
+          const float a = std::atan2(d.y, d.x);
+          const float off = std::abs(std::remainder(a, step)) * glm::length(d);
+          return std::max(band, 5.0F - off);
+        },
+        "ring");
     return engine::Sprite::create(t, "ring");
   }();
   return sprite;
@@ -53,19 +55,25 @@ std::shared_ptr<engine::Sprite> ringPicture() {
 
 std::shared_ptr<engine::Sprite> switchPicture(bool on) {
   static const auto onSprite = [] {
-    auto t = paint(128, 64, [](glm::vec2 p) {
-      const float pill = box(p, {64.0F, 32.0F}, {62.0F, 30.0F}, 30.0F);
-      const float knob = glm::length(p - glm::vec2(96.0F, 32.0F)) - 22.0F;
-      return std::max(pill, -knob);  // the knob is cut out of the filled pill
-    }, "switch-on");
+    auto t = paint(
+        128, 64,
+        [](glm::vec2 p) {
+          const float pill = box(p, {64.0F, 32.0F}, {62.0F, 30.0F}, 30.0F);
+          const float knob = glm::length(p - glm::vec2(96.0F, 32.0F)) - 22.0F;
+          return std::max(pill, -knob);  // the knob is cut out of the filled pill
+        },
+        "switch-on");
     return engine::Sprite::create(t, "switch-on");
   }();
   static const auto offSprite = [] {
-    auto t = paint(128, 64, [](glm::vec2 p) {
-      const float ring = std::abs(box(p, {64.0F, 32.0F}, {60.0F, 28.0F}, 28.0F)) - 3.0F;
-      const float knob = glm::length(p - glm::vec2(32.0F, 32.0F)) - 20.0F;
-      return std::min(ring, knob);
-    }, "switch-off");
+    auto t = paint(
+        128, 64,
+        [](glm::vec2 p) {
+          const float ring = std::abs(box(p, {64.0F, 32.0F}, {60.0F, 28.0F}, 28.0F)) - 3.0F;
+          const float knob = glm::length(p - glm::vec2(32.0F, 32.0F)) - 20.0F;
+          return std::min(ring, knob);
+        },
+        "switch-off");
     return engine::Sprite::create(t, "switch-off");
   }();
   return on ? onSprite : offSprite;
@@ -73,8 +81,9 @@ std::shared_ptr<engine::Sprite> switchPicture(bool on) {
 
 std::shared_ptr<engine::Sprite> outlinedPanel() {
   static const auto sprite = [] {
-    auto t = paint(64, 64, [](glm::vec2 p) { return std::abs(box(p, glm::vec2(32.0F), glm::vec2(30.0F), 16.0F)) - 2.5F; },
-                   "panel-outline");
+    auto t = paint(
+        64, 64, [](glm::vec2 p) { return std::abs(box(p, glm::vec2(32.0F), glm::vec2(30.0F), 16.0F)) - 2.5F; },
+        "panel-outline");
     return engine::Sprite::create(t, "panel-outline", glm::vec4(20.0F));
   }();
   return sprite;

@@ -1,8 +1,7 @@
 #pragma once
 // The colours and shorthands the menu screens share, so that they read as one game.
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 #include "engine/render/material.h"
 #include "engine/ui/graphic.h"

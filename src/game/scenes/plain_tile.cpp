@@ -37,8 +37,8 @@ void addCube(engine::App& app, engine::GameObject& tile, float z) {
   box.setCenter(centre);
   box.setSize(size);
 
-  // In the tile anatomy's order: the drop part, the body of a falling cube (inactive in the template); its figure is what
-  // turns toward the runner and plays the landing.
+  // In the tile anatomy's order: the drop part, the body of a falling cube (inactive in the template); its figure is
+  // what turns toward the runner and plays the landing.
   engine::GameObject& drop = part(app, cube, "FallingBody", centre);
   engine::GameObject& figure = part(app, drop, "Figure", glm::vec3(0.0F));
   figure.addComponent<engine::MeshRenderer>(offsetBox(size * 0.98F, glm::vec3(0.0F)), kit.falling);

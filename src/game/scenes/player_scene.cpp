@@ -96,7 +96,8 @@ GameObject& buildPlayer(App& app, const RunScreenRefs& screen) {
 
   // The boost effect, shown while a boost runs; its magnet pulls coins in meanwhile.
   GameObject& vfx = child(app, player, "PowerUpVFX", {0.0F, 0.0F, -0.6F});
-  auto& flames = engine::addParticleSystem(vfx, engine::Material::create(engine::Shader::Additive, {0.3F, 0.7F, 1.0F, 1.0F}, "boost"));
+  auto& flames = engine::addParticleSystem(
+      vfx, engine::Material::create(engine::Shader::Additive, {0.3F, 0.7F, 1.0F, 1.0F}, "boost"));
   flames.rateOverTime = 60.0F;
   flames.startLifetime = 0.35F;
   flames.startSpeed = 4.0F;
@@ -122,14 +123,16 @@ GameObject& buildPlayer(App& app, const RunScreenRefs& screen) {
   GameObject& lines = app.createObject("SpeedLines");
   lines.transform().setPosition({0.0F, 2.0F, 40.0F});
   lines.transform().setEulerAngles({0.0F, 180.0F, 0.0F});
-  auto& streaks = engine::addParticleSystem(lines, engine::Material::create(engine::Shader::Additive, {0.8F, 0.9F, 1.0F, 0.5F}, "speed lines"));
+  auto& streaks = engine::addParticleSystem(
+      lines, engine::Material::create(engine::Shader::Additive, {0.8F, 0.9F, 1.0F, 0.5F}, "speed lines"));
   streaks.rateOverTime = 30.0F;
   streaks.startLifetime = 1.2F;
   streaks.startSpeed = 40.0F;
   streaks.startSize = 0.05F;
   streaks.shape = engine::ParticleShape::Box;
   streaks.shapeBoxSize = {14.0F, 6.0F, 1.0F};
-  if (auto* r = lines.getComponent<engine::ParticleSystemRenderer>()) r->renderMode = engine::ParticleRenderMode::Stretch;
+  if (auto* r = lines.getComponent<engine::ParticleSystemRenderer>())
+    r->renderMode = engine::ParticleRenderMode::Stretch;
   lines.addComponent<StopFrontSpeedParticle>();
 
   if (screen.canvas) {

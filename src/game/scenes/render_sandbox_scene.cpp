@@ -91,7 +91,8 @@ Kit& kit() {
     made.coin->mainTexture = content::coinEmblems();
     for (std::size_t i = 0; i < kPalettes.size(); ++i) {
       made.floors[i] = floorTexture(kPalettes[i]);
-      made.skies[i] = Material::create(Shader::Sky, Color(kPalettes[i].zenith, 1.0F), std::string(kPalettes[i].name) + " sky");
+      made.skies[i] =
+          Material::create(Shader::Sky, Color(kPalettes[i].zenith, 1.0F), std::string(kPalettes[i].name) + " sky");
       made.skies[i]->horizonColor = Color(kPalettes[i].horizon, 1.0F);
     }
     return made;
@@ -99,8 +100,8 @@ Kit& kit() {
   return k;
 }
 
-GameObject& part(App& app, GameObject& parent, std::string name, std::shared_ptr<engine::Mesh> mesh, std::shared_ptr<Material> material,
-                 glm::vec3 position, glm::vec3 scale) {
+GameObject& part(App& app, GameObject& parent, std::string name, std::shared_ptr<engine::Mesh> mesh,
+                 std::shared_ptr<Material> material, glm::vec3 position, glm::vec3 scale) {
   GameObject& o = app.createObject(std::move(name));
   o.setParent(&parent, false);
   o.transform().setLocalPosition(position);
@@ -129,9 +130,12 @@ class SandboxTrack : public engine::ComponentOf<SandboxTrack> {
       GameObject& tile = app.createObject("Tile" + std::to_string(i));
       tile.setTag("Box");
       tile.transform().setLocalPosition({0.0F, 0.0F, kFirstTileZ + kTileLength * static_cast<float>(i)});
-      part(app, tile, "Floor", kit().box, kit().floor, {0.0F, -0.2F, kTileLength * 0.5F}, {6.2F, 0.4F, kTileLength - 0.4F});
-      part(app, tile, "RailL", kit().box, kit().rail, {-3.25F, 0.0F, kTileLength * 0.5F}, {0.3F, 0.5F, kTileLength - 0.4F});
-      part(app, tile, "RailR", kit().box, kit().rail, {3.25F, 0.0F, kTileLength * 0.5F}, {0.3F, 0.5F, kTileLength - 0.4F});
+      part(app, tile, "Floor", kit().box, kit().floor, {0.0F, -0.2F, kTileLength * 0.5F},
+           {6.2F, 0.4F, kTileLength - 0.4F});
+      part(app, tile, "RailL", kit().box, kit().rail, {-3.25F, 0.0F, kTileLength * 0.5F},
+           {0.3F, 0.5F, kTileLength - 0.4F});
+      part(app, tile, "RailR", kit().box, kit().rail, {3.25F, 0.0F, kTileLength * 0.5F},
+           {0.3F, 0.5F, kTileLength - 0.4F});
       // The three looks of a cube, in changing lanes.
       auto lane = [i](int shift) { return laneX((i + shift) % kLaneCount); };
       part(app, tile, "PlainCube", kit().box, kit().plainCube, {lane(0), 0.6F, 20.0F}, glm::vec3(1.2F));
@@ -210,8 +214,9 @@ std::shared_ptr<engine::AnimatorController> popupController() {
   auto clip = std::make_shared<engine::AnimationClip>();
   clip->name = "Show";
   clip->length = 0.6F;
-  clip->track("", engine::AnimatedProperty::LocalScale,
-              {{0.0F, {0.2F, 0.2F, 1.0F, 0.0F}}, {0.35F, {1.15F, 1.15F, 1.0F, 0.0F}}, {0.6F, {1.0F, 1.0F, 1.0F, 0.0F}}});
+  clip->track(
+      "", engine::AnimatedProperty::LocalScale,
+      {{0.0F, {0.2F, 0.2F, 1.0F, 0.0F}}, {0.35F, {1.15F, 1.15F, 1.0F, 0.0F}}, {0.6F, {1.0F, 1.0F, 1.0F, 0.0F}}});
   clip->track("", engine::AnimatedProperty::GraphicAlpha, {{0.0F, glm::vec4(0.0F)}, {0.2F, glm::vec4(1.0F)}});
   auto idle = std::make_shared<engine::AnimationClip>();
   idle->name = "Idle";
@@ -239,9 +244,7 @@ std::shared_ptr<engine::AnimatorController> bobController() {
 // Shows the popup one second in, and again each time the score passes a thousand.
 class SandboxPopup : public engine::ComponentOf<SandboxPopup> {
  public:
-  void onStart() override {
-    startRoutine(cycle());
-  }
+  void onStart() override { startRoutine(cycle()); }
 
  private:
   engine::Routine cycle() {
@@ -347,42 +350,51 @@ void buildUi(App& app) {
   GameObject& root = canvas.gameObject();
   const Color panel{0.05F, 0.06F, 0.12F, 0.55F};
 
-  engine::addUiLabel(app, root, "Title", {0.5F, 1.0F}, {0.0F, -36.0F}, {640.0F, 48.0F}, "Laneshift render sandbox", 30).bold = true;
+  engine::addUiLabel(app, root, "Title", {0.5F, 1.0F}, {0.0F, -36.0F}, {640.0F, 48.0F}, "Laneshift render sandbox", 30)
+      .bold = true;
 
-  engine::addUiImage(app, root, "ScorePanel", {0.0F, 1.0F}, {150.0F, -40.0F}, {270.0F, 56.0F}, panel, content::roundedPanel());
-  engine::Label& score = engine::addUiLabel(app, root, "Score", {0.0F, 1.0F}, {150.0F, -40.0F}, {250.0F, 48.0F}, "Score 0", 28,
-                                            Color(1.0F), engine::TextAnchor::MiddleLeft);
-  engine::addUiImage(app, root, "CoinPanel", {0.0F, 1.0F}, {150.0F, -104.0F}, {270.0F, 56.0F}, panel, content::roundedPanel());
-  engine::addUiImage(app, root, "CoinIcon", {0.0F, 1.0F}, {48.0F, -104.0F}, {40.0F, 40.0F}, Color(1.0F), content::coinIcon());
-  engine::addUiLabel(app, root, "Coin", {0.0F, 1.0F}, {170.0F, -104.0F}, {200.0F, 48.0F}, "12", 28, {1.0F, 0.9F, 0.45F, 1.0F},
-                     engine::TextAnchor::MiddleLeft);
+  engine::addUiImage(app, root, "ScorePanel", {0.0F, 1.0F}, {150.0F, -40.0F}, {270.0F, 56.0F}, panel,
+                     content::roundedPanel());
+  engine::Label& score = engine::addUiLabel(app, root, "Score", {0.0F, 1.0F}, {150.0F, -40.0F}, {250.0F, 48.0F},
+                                            "Score 0", 28, Color(1.0F), engine::TextAnchor::MiddleLeft);
+  engine::addUiImage(app, root, "CoinPanel", {0.0F, 1.0F}, {150.0F, -104.0F}, {270.0F, 56.0F}, panel,
+                     content::roundedPanel());
+  engine::addUiImage(app, root, "CoinIcon", {0.0F, 1.0F}, {48.0F, -104.0F}, {40.0F, 40.0F}, Color(1.0F),
+                     content::coinIcon());
+  engine::addUiLabel(app, root, "Coin", {0.0F, 1.0F}, {170.0F, -104.0F}, {200.0F, 48.0F}, "12", 28,
+                     {1.0F, 0.9F, 0.45F, 1.0F}, engine::TextAnchor::MiddleLeft);
 
   // The power meter: a frame, then a mask whose height is the level, holding the fill.
-  engine::addUiImage(app, root, "MeterFrame", {0.0F, 0.5F}, {50.0F, -40.0F}, {56.0F, 260.0F}, panel, content::roundedPanel());
-  GameObject& mask = engine::addUiRect(app, root, "PowerUPMask", {0.0F, 0.5F}, {50.0F, -160.0F}, {44.0F, 20.0F}, {0.5F, 0.0F});
+  engine::addUiImage(app, root, "MeterFrame", {0.0F, 0.5F}, {50.0F, -40.0F}, {56.0F, 260.0F}, panel,
+                     content::roundedPanel());
+  GameObject& mask =
+      engine::addUiRect(app, root, "PowerUPMask", {0.0F, 0.5F}, {50.0F, -160.0F}, {44.0F, 20.0F}, {0.5F, 0.0F});
   mask.addComponent<engine::RectMask>();
   GameObject& fill = engine::addUiImage(app, mask, "MeterFill", {0.5F, 0.0F}, {0.0F, 120.0F}, {44.0F, 240.0F},
                                         {0.25F, 0.65F, 1.0F, 0.95F}, content::roundedPanel())
                          .gameObject();
   fill.getComponent<engine::RectTransform>()->pivot = {0.5F, 0.5F};
-  engine::addUiImage(app, root, "Bolt", {0.0F, 0.5F}, {50.0F, 112.0F}, {40.0F, 40.0F}, {1.0F, 0.95F, 0.6F, 1.0F}, content::boltIcon());
+  engine::addUiImage(app, root, "Bolt", {0.0F, 0.5F}, {50.0F, 112.0F}, {40.0F, 40.0F}, {1.0F, 0.95F, 0.6F, 1.0F},
+                     content::boltIcon());
 
-  engine::Button& pause = engine::addUiButton(app, root, "PauseButton", {1.0F, 1.0F}, {-52.0F, -52.0F}, {72.0F, 72.0F}, panel,
-                                              content::roundedPanel(), [](engine::Button&) {
+  engine::Button& pause = engine::addUiButton(app, root, "PauseButton", {1.0F, 1.0F}, {-52.0F, -52.0F}, {72.0F, 72.0F},
+                                              panel, content::roundedPanel(), [](engine::Button&) {
                                                 App& a = App::current();
                                                 a.setTimeScale(a.time().timeScale > 0.0F ? 0.0F : 1.0F);
                                               });
-  engine::addUiImage(app, pause.gameObject(), "PauseIcon", {0.5F, 0.5F}, {0.0F, 0.0F}, {44.0F, 44.0F}, Color(1.0F), content::pauseIcon())
+  engine::addUiImage(app, pause.gameObject(), "PauseIcon", {0.5F, 0.5F}, {0.0F, 0.0F}, {44.0F, 44.0F}, Color(1.0F),
+                     content::pauseIcon())
       .raycastTarget = false;
 
-  engine::Button& themeButton = engine::addUiButton(app, root, "ThemeButton", {0.5F, 0.0F}, {0.0F, 50.0F}, {300.0F, 64.0F},
-                                                    {0.95F, 0.55F, 0.2F, 0.9F}, content::roundedPanel());
-  engine::Label& themeName = engine::addUiLabel(app, themeButton.gameObject(), "ThemeName", {0.5F, 0.5F}, {0.0F, 0.0F}, {280.0F, 56.0F},
-                                                "Theme", 28);
+  engine::Button& themeButton =
+      engine::addUiButton(app, root, "ThemeButton", {0.5F, 0.0F}, {0.0F, 50.0F}, {300.0F, 64.0F},
+                          {0.95F, 0.55F, 0.2F, 0.9F}, content::roundedPanel());
+  engine::Label& themeName = engine::addUiLabel(app, themeButton.gameObject(), "ThemeName", {0.5F, 0.5F}, {0.0F, 0.0F},
+                                                {280.0F, 56.0F}, "Theme", 28);
   themeName.raycastTarget = false;
 
-  engine::Label& popup = engine::addUiLabel(app, root, "HighScoreAniImage", {0.5F, 0.5F}, {0.0F, 90.0F}, {520.0F, 90.0F}, "NEW BEST!", 64,
-                                            {1.0F, 0.85F, 0.25F, 0.0F});
+  engine::Label& popup = engine::addUiLabel(app, root, "HighScoreAniImage", {0.5F, 0.5F}, {0.0F, 90.0F},
+                                            {520.0F, 90.0F}, "NEW BEST!", 64, {1.0F, 0.85F, 0.25F, 0.0F});
   popup.bold = true;
   popup.raycastTarget = false;
   popup.gameObject().addComponent<engine::Animator>(popupController());

@@ -30,10 +30,10 @@ const glm::vec3 kHiddenScale{0.7F, 0.7F, 1.0F};
 
 constexpr std::array<const char*, kCharacterCount> kNameKeys{{"Runner1", "Runner2", "Runner3", "Runner4", "Runner5"}};
 
-engine::Button& textButton(App& app, GameObject& parent, const char* name, glm::vec2 anchor, glm::vec2 at, glm::vec2 size,
-                           const char* key, engine::Button::Listener onClick) {
-  engine::Button& b = engine::addUiButton(app, parent, name, anchor, at, size, menu_look::kButton, content::roundedPanel(),
-                                          std::move(onClick));
+engine::Button& textButton(App& app, GameObject& parent, const char* name, glm::vec2 anchor, glm::vec2 at,
+                           glm::vec2 size, const char* key, engine::Button::Listener onClick) {
+  engine::Button& b = engine::addUiButton(app, parent, name, anchor, at, size, menu_look::kButton,
+                                          content::roundedPanel(), std::move(onClick));
   engine::Label& caption = phraseLabel(app, b.gameObject(), "Caption", {0.5F, 0.5F}, {0.0F, 0.0F}, size, key, 32);
   caption.bold = true;
   caption.raycastTarget = false;
@@ -42,8 +42,8 @@ engine::Button& textButton(App& app, GameObject& parent, const char* name, glm::
 
 engine::Button& arrowButton(App& app, GameObject& parent, const char* name, float x, float turn,
                             engine::Ref<CharacterSelection> carousel, void (CharacterSelection::*press)()) {
-  engine::Button& b = engine::addUiButton(app, parent, name, {0.5F, 0.5F}, {x, 10.0F}, {96.0F, 96.0F}, menu_look::kAccent,
-                                          content::arrowIcon(), [carousel, press](engine::Button&) {
+  engine::Button& b = engine::addUiButton(app, parent, name, {0.5F, 0.5F}, {x, 10.0F}, {96.0F, 96.0F},
+                                          menu_look::kAccent, content::arrowIcon(), [carousel, press](engine::Button&) {
                                             if (CharacterSelection* c = carousel.get()) (c->*press)();
                                           });
   b.gameObject().transform().setLocalEulerAngles({0.0F, 0.0F, turn});
@@ -76,10 +76,11 @@ void buildRoster(App& app) {
     carousel.NumberOfChild.emplace_back(card.getComponent<engine::RectTransform>());
   }
   const engine::Ref<CharacterSelection> carouselRef(&carousel);
-  carousel.Leftbutton = &arrowButton(app, panel, "Leftbutton", -290.0F, 90.0F, carouselRef, &CharacterSelection::LeftButton)
-                             .gameObject();
-  carousel.Rightbutton = &arrowButton(app, panel, "Rightbutton", 290.0F, -90.0F, carouselRef, &CharacterSelection::RightButton)
-                              .gameObject();
+  carousel.Leftbutton =
+      &arrowButton(app, panel, "Leftbutton", -290.0F, 90.0F, carouselRef, &CharacterSelection::LeftButton).gameObject();
+  carousel.Rightbutton =
+      &arrowButton(app, panel, "Rightbutton", 290.0F, -90.0F, carouselRef, &CharacterSelection::RightButton)
+           .gameObject();
 
   GameObject& scriptObject = app.createObject("PlayerSelection");
   auto& script = scriptObject.addComponent<PlayerSelectionScript>();

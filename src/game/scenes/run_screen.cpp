@@ -76,7 +76,8 @@ engine::Button& popupButton(App& app, GameObject& parent, const char* name, glm:
                                           content::roundedPanel(), [popups, action](engine::Button&) {
                                             if (PopUPScript* p = popups.get()) action(*p);
                                           });
-  localized(label(app, b.gameObject(), "Caption", {0.5F, 0.5F}, {0.0F, 0.0F}, {300.0F, 76.0F}, "", 34), phrase).bold = true;
+  localized(label(app, b.gameObject(), "Caption", {0.5F, 0.5F}, {0.0F, 0.0F}, {300.0F, 76.0F}, "", 34), phrase).bold =
+      true;
   return b;
 }
 
@@ -133,7 +134,8 @@ void buildRunScreenUi(App& app, GameObject* runCanvas) {
   GameObject& pauseRoot = popupRoot(app, canvas, "PausePopup");
   pauseRoot.setTag("ShowOnPause");
   GameObject& pausePanel = panel(app, pauseRoot, "PausePanel", {520.0F, 440.0F});
-  localized(label(app, pausePanel, "Title", {0.5F, 1.0F}, {0.0F, -60.0F}, {480.0F, 70.0F}, "", 52, kAccentColour), "Paused")
+  localized(label(app, pausePanel, "Title", {0.5F, 1.0F}, {0.0F, -60.0F}, {480.0F, 70.0F}, "", 52, kAccentColour),
+            "Paused")
       .bold = true;
   popupButton(app, pausePanel, "ResumeButton", {0.0F, 40.0F}, "Resume", popupsRef,
               [](PopUPScript& p) { p.PausePlay(); });
@@ -145,7 +147,8 @@ void buildRunScreenUi(App& app, GameObject* runCanvas) {
   GameObject& overRoot = popupRoot(app, canvas, "GameOverPopup");
   overRoot.setTag("ShowOnFinish");
   GameObject& overPanel = panel(app, overRoot, "GameOverPanel", {620.0F, 560.0F});
-  localized(label(app, overPanel, "Title", {0.5F, 1.0F}, {0.0F, -60.0F}, {560.0F, 70.0F}, "", 54, kAccentColour), "GameOver")
+  localized(label(app, overPanel, "Title", {0.5F, 1.0F}, {0.0F, -60.0F}, {560.0F, 70.0F}, "", 54, kAccentColour),
+            "GameOver")
       .bold = true;
   const char* captions[3] = {"SCORE", "COINS", "BEST"};
   const char* captionPhrases[3] = {"Score", "Coins", "Best"};
@@ -163,8 +166,9 @@ void buildRunScreenUi(App& app, GameObject* runCanvas) {
   engine::Image& badge = engine::addUiImage(app, overPanel, HighScoreScript::kImageName, {1.0F, 1.0F}, {-40.0F, -28.0F},
                                             {190.0F, 64.0F}, kAccentColour, content::roundedPanel());
   badge.gameObject().transform().setLocalEulerAngles({0.0F, 0.0F, -12.0F});
-  localized(label(app, badge.gameObject(), "Caption", {0.5F, 0.5F}, {0.0F, 0.0F}, {190.0F, 64.0F}, "", 30, kPanelColour),
-            "NewBest")
+  localized(
+      label(app, badge.gameObject(), "Caption", {0.5F, 0.5F}, {0.0F, 0.0F}, {190.0F, 64.0F}, "", 30, kPanelColour),
+      "NewBest")
       .bold = true;
   badge.gameObject().addComponent<engine::Animator>(highScoreController());
   popupButton(app, overPanel, "RestartButton", {0.0F, -110.0F}, "Restart", popupsRef,
@@ -175,7 +179,8 @@ void buildRunScreenUi(App& app, GameObject* runCanvas) {
   // countdown starts when it is first switched on.
   GameObject& saveRoot = popupRoot(app, canvas, "SaveMePopup");
   GameObject& savePanel = panel(app, saveRoot, "SaveMePanel", {520.0F, 460.0F});
-  localized(label(app, savePanel, "Title", {0.5F, 1.0F}, {0.0F, -60.0F}, {480.0F, 70.0F}, "", 52, kAccentColour), "SaveMe")
+  localized(label(app, savePanel, "Title", {0.5F, 1.0F}, {0.0F, -60.0F}, {480.0F, 70.0F}, "", 52, kAccentColour),
+            "SaveMe")
       .bold = true;
   engine::Label& countdown =
       label(app, savePanel, "SaveMeTimer", {0.5F, 0.5F}, {0.0F, 40.0F}, {200.0F, 120.0F}, " 5", 96);

@@ -2,10 +2,9 @@
 // Building blocks of the tile templates, so each template reads like the tile it is. Units:
 // a tile is 48 long (z, centred on its root) and 6 wide (x from -3 to 3; the lanes are the
 // tile anatomy's); the floor's top is at y = 0 of the root.
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
-
-#include <glm/glm.hpp>
 
 #include "engine/app.h"
 #include "engine/render/material.h"

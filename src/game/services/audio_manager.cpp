@@ -5,8 +5,8 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/log.h"
-#include "game/services/orvik_memory_handler.h"
 #include "engine/ui/graphic.h"
+#include "game/services/orvik_memory_handler.h"
 
 AudioManager* AudioManager::Instance() {
   if (!instance) instance = engine::App::current().findObjectOfType<AudioManager>();

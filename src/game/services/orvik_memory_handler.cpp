@@ -50,8 +50,8 @@ int OrvikMemoryHandler::GetTotalCoins() { return readInt(Constants::TotalCoins);
 void OrvikMemoryHandler::SetTotalCoins(int totalCoins) { writeInt(Constants::TotalCoins, totalCoins); }
 void OrvikMemoryHandler::AddTotalCoins(int coins) {
   const long long sum = static_cast<long long>(GetTotalCoins()) + coins;
-  SetTotalCoins(static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(),
-                                                       std::numeric_limits<int>::max())));
+  SetTotalCoins(
+      static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
 }
 
 int OrvikMemoryHandler::GetHighScore() { return readInt(Constants::HighScore); }
@@ -61,14 +61,10 @@ int OrvikMemoryHandler::GetGameOverCounter() { return readInt(Constants::counter
 void OrvikMemoryHandler::SetGameOverCounter(int counter) { writeInt(Constants::counter, counter); }
 
 std::string OrvikMemoryHandler::getGameLaunched() { return readText(Constants::GameLaunchFirstTime); }
-void OrvikMemoryHandler::SetGameLaunched(std::string_view str) {
-  writeText(Constants::GameLaunchFirstTime, str);
-}
+void OrvikMemoryHandler::SetGameLaunched(std::string_view str) { writeText(Constants::GameLaunchFirstTime, str); }
 
 std::string OrvikMemoryHandler::getGameChangePath() { return readText(Constants::ChangePath); }
-void OrvikMemoryHandler::SetGameChangePath(std::string_view str) {
-  writeText(Constants::ChangePath, str);
-}
+void OrvikMemoryHandler::SetGameChangePath(std::string_view str) { writeText(Constants::ChangePath, str); }
 
 std::string OrvikMemoryHandler::GetRightArrowTut() { return readText(Constants::RightArrowTut); }
 void OrvikMemoryHandler::SetRightArrowTut(std::string_view rightArrow) {
@@ -76,14 +72,10 @@ void OrvikMemoryHandler::SetRightArrowTut(std::string_view rightArrow) {
 }
 
 std::string OrvikMemoryHandler::GetLeftArrowTut() { return readText(Constants::LeftArrowTut); }
-void OrvikMemoryHandler::SetLeftArrowTut(std::string_view leftArrow) {
-  writeText(Constants::LeftArrowTut, leftArrow);
-}
+void OrvikMemoryHandler::SetLeftArrowTut(std::string_view leftArrow) { writeText(Constants::LeftArrowTut, leftArrow); }
 
 std::string OrvikMemoryHandler::GetDownArrowTut() { return readText(Constants::DownArrowTut); }
-void OrvikMemoryHandler::SetDownArrowTut(std::string_view downArrow) {
-  writeText(Constants::DownArrowTut, downArrow);
-}
+void OrvikMemoryHandler::SetDownArrowTut(std::string_view downArrow) { writeText(Constants::DownArrowTut, downArrow); }
 
 std::string OrvikMemoryHandler::GetPlayer2Purchased() { return readText(Constants::Player2purchased); }
 void OrvikMemoryHandler::SetPlayer2Purchased(std::string_view Player2Purchased) {
@@ -126,9 +118,7 @@ void OrvikMemoryHandler::SetPlayer5CompStr(std::string_view Player5CompStr) {
 }
 
 std::string OrvikMemoryHandler::GetSoundMuted() { return readText(Constants::soundMuted); }
-void OrvikMemoryHandler::SetSoundMuted(std::string_view soundMuted) {
-  writeText(Constants::soundMuted, soundMuted);
-}
+void OrvikMemoryHandler::SetSoundMuted(std::string_view soundMuted) { writeText(Constants::soundMuted, soundMuted); }
 
 std::string OrvikMemoryHandler::GetIngameMusicMuted() { return readText(Constants::musicIngameMuted); }
 void OrvikMemoryHandler::SetIngameMusicMuted(std::string_view MusicMuted) {
@@ -141,9 +131,7 @@ void OrvikMemoryHandler::SetCameraTutorialShown(std::string_view cameraTutorialS
 }
 
 std::string OrvikMemoryHandler::GetRememberMe() { return readText(Constants::rememberMe); }
-void OrvikMemoryHandler::SetRememberMe(std::string_view rememberMe) {
-  writeText(Constants::rememberMe, rememberMe);
-}
+void OrvikMemoryHandler::SetRememberMe(std::string_view rememberMe) { writeText(Constants::rememberMe, rememberMe); }
 
 std::string OrvikMemoryHandler::GetLanguageSelected() { return readText(Constants::languageSelected); }
 void OrvikMemoryHandler::SetLanguageSelected(std::string_view languageSelected) {

@@ -8,19 +8,45 @@
 // run scene is created.
 #include <cstdint>
 #include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <map>
 #include <memory>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/app.h"
 
 // Tile kinds: Box_0 is the plain tile, Box_1 to Box_28 the variant tiles.
 enum class PoolType : std::int32_t {
-  Box_0, Box_1, Box_2, Box_3, Box_4, Box_5, Box_6, Box_7, Box_8, Box_9, Box_10, Box_11, Box_12, Box_13, Box_14,
-  Box_15, Box_16, Box_17, Box_18, Box_19, Box_20, Box_21, Box_22, Box_23, Box_24, Box_25, Box_26, Box_27, Box_28
+  Box_0,
+  Box_1,
+  Box_2,
+  Box_3,
+  Box_4,
+  Box_5,
+  Box_6,
+  Box_7,
+  Box_8,
+  Box_9,
+  Box_10,
+  Box_11,
+  Box_12,
+  Box_13,
+  Box_14,
+  Box_15,
+  Box_16,
+  Box_17,
+  Box_18,
+  Box_19,
+  Box_20,
+  Box_21,
+  Box_22,
+  Box_23,
+  Box_24,
+  Box_25,
+  Box_26,
+  Box_27,
+  Box_28
 };
 inline constexpr int kPoolTypeCount = 29;
 

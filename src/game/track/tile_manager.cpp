@@ -37,7 +37,9 @@ bool boostOn() {
   return js && js->doubleTapBool;
 }
 
-engine::MeshRenderer* rendererOf(engine::GameObject* o) { return o ? o->getComponent<engine::MeshRenderer>() : nullptr; }
+engine::MeshRenderer* rendererOf(engine::GameObject* o) {
+  return o ? o->getComponent<engine::MeshRenderer>() : nullptr;
+}
 
 void setRendererOn(engine::GameObject* cube, bool on) {
   if (engine::MeshRenderer* r = rendererOf(cube)) r->setEnabled(on);
@@ -67,7 +69,6 @@ const char* lookName(engine::GameObject* cube) {
 }
 
 }  // namespace
-
 
 TileManager* TileManager::Instance() { return instance.get(); }
 
@@ -148,7 +149,8 @@ void TileManager::SpawnTile() {
   if (!tile) return;  // the pools always deliver once the scene has built them
   tile->setActive(true);
   const auto theme = static_cast<std::size_t>(randTexture);
-  if (engine::MeshRenderer* r = rendererOf(tile); r && theme < texture.size()) r->material().mainTexture = texture[theme];
+  if (engine::MeshRenderer* r = rendererOf(tile); r && theme < texture.size())
+    r->material().mainTexture = texture[theme];
   currentTile = tile;
   putCoinHome(*tile, k);
 
@@ -434,13 +436,25 @@ void TileManager::SpwanCubes() {
     case 1:
       forCubes([](engine::GameObject* c) { setRendererOn(c, true); });
       break;
-    case 2: lookAll(Look::MoveUp); break;
-    case 3: lookAll(Look::Falling); break;
-    case 4: lookAll(changeTileBool ? Look::Plain : Look::MoveUp); break;
-    case 5: lookAll(changeTileBool ? Look::Plain : Look::Falling); break;
-    case 6: lookAll(changeTileBool ? Look::Falling : Look::MoveUp); break;
+    case 2:
+      lookAll(Look::MoveUp);
+      break;
+    case 3:
+      lookAll(Look::Falling);
+      break;
+    case 4:
+      lookAll(changeTileBool ? Look::Plain : Look::MoveUp);
+      break;
+    case 5:
+      lookAll(changeTileBool ? Look::Plain : Look::Falling);
+      break;
+    case 6:
+      lookAll(changeTileBool ? Look::Falling : Look::MoveUp);
+      break;
     case 7:
-    case 8: lookAll(changeTileBool ? Look::MoveUp : Look::Falling); break;
+    case 8:
+      lookAll(changeTileBool ? Look::MoveUp : Look::Falling);
+      break;
     case 9:
     case 10:
       if (changeTileIncr == 1) {

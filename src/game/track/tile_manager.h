@@ -4,12 +4,11 @@
 // each time a tile leaves the tile trigger. Which kind comes next is the stage machine's
 // (LoadStages), where a plain tile's coin and cubes stand is the placement's (SpwanCubes).
 #include <array>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/app.h"
 #include "engine/render/material.h"
@@ -66,7 +65,6 @@ class TileManager : public engine::ComponentOf<TileManager> {
   void LoadStages();
   void SpwanCubes();
   void changeObstaclePos();
-
 
   // Read-only views for the trace and tests.
   int kindOfLastTile() const { return randomIndex; }
