@@ -75,6 +75,7 @@ void GlMeshPass::draw(const FramePacket& frame, const Camera& camera, const glm:
     const Material& m = r->sharedMaterial() ? *r->sharedMaterial() : defaultMaterial_;
     DrawItem item;
     item.mesh = g;
+    item.meshId = r->mesh->id();
     item.shading = shadingOf(m.shader);
     item.blend = blendOf(m);
     item.texture = cache.texture(m.mainTexture.get());
@@ -87,7 +88,9 @@ void GlMeshPass::draw(const FramePacket& frame, const Camera& camera, const glm:
   // neighbours share it.
   std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.shading != b.shading) return a.shading < b.shading;
-    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    // By the mesh's id, not its GPU copy's address: the same scene then draws in the same order
+    // in every run, so overlapping surfaces give the same pixels every time.
+    if (a.meshId != b.meshId) return a.meshId < b.meshId;
     if (a.texture != b.texture) return a.texture < b.texture;
     return a.depth < b.depth;  // front first inside a batch saves shading
   });

@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -37,6 +38,7 @@ class GlMeshPass {
     MeshShading shading = MeshShading::Lit;
     BlendMode blend = BlendMode::Opaque;
     const GpuMesh* mesh = nullptr;
+    std::uint64_t meshId = 0;
     GLuint texture = 0;
     float depth = 0.0F;
     int order = 0;
