@@ -31,6 +31,44 @@ std::shared_ptr<engine::Texture> paint(int size, const Coverage& distance, glm::
   return t;
 }
 
+// The bolt of the icons, in unit coordinates, centred on (0.5, 0.5).
+std::vector<glm::vec2> unitBolt() {
+  return {{0.56F, 0.97F}, {0.18F, 0.45F}, {0.46F, 0.45F}, {0.36F, 0.03F},
+          {0.82F, 0.58F}, {0.54F, 0.58F}, {0.72F, 0.97F}};
+}
+
+// The unit bolt shrunk by `scale` about the picture's centre and laid out on a `size` square.
+std::vector<glm::vec2> boltIn(float size, float scale) {
+  std::vector<glm::vec2> pts = unitBolt();
+  for (glm::vec2& p : pts) p = (glm::vec2(0.5F) + (p - glm::vec2(0.5F)) * scale) * size;
+  return pts;
+}
+
+float coverage(float distance) { return std::clamp(0.5F - distance, 0.0F, 1.0F); }
+
+// Straight-alpha "over": the layer goes on top of what is painted so far.
+glm::vec4 over(glm::vec4 below, glm::vec3 color, float alpha) {
+  const float a = alpha + below.a * (1.0F - alpha);
+  if (a <= 0.0F) return glm::vec4(0.0F);
+  const glm::vec3 c = (color * alpha + glm::vec3(below) * below.a * (1.0F - alpha)) / a;
+  return glm::vec4(c, a);
+}
+
+using Painter = std::function<glm::vec4(glm::vec2)>;
+
+std::shared_ptr<engine::Texture> paintLayers(int size, const Painter& painter, const char* name) {
+  auto t = engine::Texture::create(size, size, name);
+  t->wrap = engine::TextureWrap::Clamp;
+  t->filter = engine::TextureFilter::Linear;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      t->setPixel(x, y, painter({static_cast<float>(x) + 0.5F, static_cast<float>(y) + 0.5F}));
+    }
+  }
+  t->apply();
+  return t;
+}
+
 }  // namespace
 
 std::shared_ptr<engine::Sprite> roundedPanel() {
@@ -142,6 +180,64 @@ std::shared_ptr<engine::Sprite> boltIcon() {
     auto t = paint(
         64, [bolt](glm::vec2 p) { return polygonDistance(p, bolt); }, glm::vec3(1.0F), "bolt");
     return engine::Sprite::create(t, "bolt");
+  }();
+  return sprite;
+}
+
+std::shared_ptr<engine::Sprite> boostButtonArt() {
+  static const auto sprite = [] {
+    constexpr float kSize = 128.0F;
+    const glm::vec2 centre(64.0F, 66.0F);  // row 0 is the bottom: the face sits a little high
+    const std::vector<glm::vec2> bolt = boltIn(kSize, 0.62F);
+    auto t = paintLayers(
+        static_cast<int>(kSize),
+        [centre, bolt](glm::vec2 p) {
+          glm::vec4 c(0.0F);
+          // The button's side, showing under the face: what makes it look raised and pressable.
+          c = over(c, {0.55F, 0.22F, 0.02F}, coverage(sdf::circleDistance(p, centre - glm::vec2(0.0F, 5.0F), 58.0F)));
+          // The rim, then the face lit from above: yellow at the top shading to orange.
+          c = over(c, {0.85F, 0.38F, 0.04F}, coverage(sdf::circleDistance(p, centre, 58.0F)));
+          const float shade = std::clamp((p.y - centre.y) / 100.0F + 0.5F, 0.0F, 1.0F);
+          const glm::vec3 face = glm::mix(glm::vec3(1.0F, 0.55F, 0.08F), glm::vec3(1.0F, 0.82F, 0.2F), shade);
+          c = over(c, face, coverage(sdf::circleDistance(p, centre, 49.0F)));
+          // A soft highlight near the top edge of the face.
+          const float gleam = coverage(sdf::ellipseDistance(p, centre + glm::vec2(0.0F, 30.0F), {28.0F, 10.0F}));
+          c = over(c, {1.0F, 0.95F, 0.7F}, gleam * 0.45F);
+          // The bolt, white with a dark edge so it stays sharp against the yellow.
+          const float d = sdf::polygonDistance(p - centre + glm::vec2(64.0F), bolt);
+          c = over(c, {0.6F, 0.25F, 0.02F}, coverage(d - 3.0F) * 0.8F);
+          c = over(c, glm::vec3(1.0F), coverage(d));
+          return c;
+        },
+        "boost button");
+    return engine::Sprite::create(t, "boost button");
+  }();
+  return sprite;
+}
+
+std::shared_ptr<engine::Sprite> powerEmblem() {
+  static const auto sprite = [] {
+    constexpr float kSize = 128.0F;
+    const glm::vec2 centre(64.0F);
+    const std::vector<glm::vec2> bolt = boltIn(kSize, 0.72F);
+    auto t = paintLayers(
+        static_cast<int>(kSize),
+        [centre, bolt](glm::vec2 p) {
+          const float d = sdf::polygonDistance(p, bolt);
+          // The glow fades with distance from the bolt and is cut off well inside the square, so
+          // the edges stay clear and the sign does not show as a box.
+          const float edge = std::clamp((62.0F - glm::length(p - centre)) / 10.0F, 0.0F, 1.0F);
+          const float glow = std::exp(-std::max(d, 0.0F) / 9.0F) * 0.75F * edge;
+          glm::vec4 c(0.0F);
+          c = over(c, {0.3F, 0.7F, 1.0F}, glow);
+          c = over(c, {0.35F, 0.8F, 1.0F}, coverage(d - 2.5F));
+          // The core is paler toward its middle, as though lit from inside.
+          const glm::vec3 core = glm::mix(glm::vec3(0.75F, 0.92F, 1.0F), glm::vec3(1.0F), coverage(d + 6.0F));
+          c = over(c, core, coverage(d + 1.0F));
+          return c;
+        },
+        "power emblem");
+    return engine::Sprite::create(t, "power emblem");
   }();
   return sprite;
 }

@@ -21,5 +21,10 @@ std::shared_ptr<engine::Sprite> padlockIcon();
 std::shared_ptr<engine::Sprite> coinIcon();
 // A lightning bolt, for the power meter.
 std::shared_ptr<engine::Sprite> boltIcon();
+// The boost button, in its own colours: a raised orange disc with a rim and a white bolt, so it
+// reads as something to press. Tint it white (only its alpha is meant to change).
+std::shared_ptr<engine::Sprite> boostButtonArt();
+// The power sign, in its own colours: a pale bolt in a blue glow, faded in by the image alpha.
+std::shared_ptr<engine::Sprite> powerEmblem();
 
 }  // namespace game::content

@@ -14,6 +14,7 @@
 #include "game/content/music.h"
 #include "game/content/sounds.h"
 #include "game/content/themes.h"
+#include "game/content/ui_art.h"
 #include "game/menus/ui_manager.h"
 #include "game/obstacles/cube_blast_script.h"
 #include "game/obstacles/cube_movement.h"
@@ -132,17 +133,28 @@ RunScreen buildRunScreen(App& app) {
   fill.addComponent<engine::RectTransform>().place({0.5F, 0.0F}, {0.0F, 0.0F}, {kWidth, kFull}, {0.5F, 0.0F});
   fill.addComponent<engine::Image>().color = {0.25F, 0.65F, 1.0F, 0.9F};
   screen.powerMask = &mask;
+  // A bolt at the meter's top, over the fill, marks where the meter is full.
+  GameObject& bolt = app.createObject("PowerMeterBolt");
+  bolt.setParent(&meter, false);
+  bolt.addComponent<engine::RectTransform>().place({0.5F, 1.0F}, {0.0F, -26.0F}, {36.0F, 36.0F});
+  auto& boltImage = bolt.addComponent<engine::Image>();
+  boltImage.color = {1.0F, 0.9F, 0.35F, 0.9F};
+  boltImage.sprite = content::boltIcon();
   // The power sign above the meter: brighter with every blue coin.
   GameObject& sign = app.createObject("PowerButton");
   sign.setParent(&canvas.gameObject(), false);
   sign.addComponent<engine::RectTransform>().place({0.0F, 0.5F}, {70.0F, 320.0F}, {90.0F, 90.0F});
-  sign.addComponent<engine::Image>().color = {1.0F, 1.0F, 1.0F, 0.0F};
+  auto& signImage = sign.addComponent<engine::Image>();
+  signImage.color = {1.0F, 1.0F, 1.0F, 0.0F};
+  signImage.sprite = content::powerEmblem();
   screen.powerButton = &sign;
   // The boost button: shows and pulses once the meter is full (a down swipe does the same).
   GameObject& boost = app.createObject("PowerUpButton");
   boost.setParent(&canvas.gameObject(), false);
   boost.addComponent<engine::RectTransform>().place({1.0F, 0.0F}, {-130.0F, 130.0F}, {170.0F, 170.0F});
-  boost.addComponent<engine::Image>().color = {0.35F, 0.75F, 1.0F, 1.0F};
+  auto& boostImage = boost.addComponent<engine::Image>();
+  boostImage.color = {0.35F, 0.75F, 1.0F, 1.0F};
+  boostImage.sprite = content::boostButtonArt();
   boost.addComponent<engine::Button>();
   boost.setActive(false);
   screen.powerUpButton = &boost;
