@@ -52,7 +52,8 @@ TEST(RunScreenArt, EachIsAFigureOnAClearGround) {
     EXPECT_GT(opaque, total / 20) << "too little figure";
     EXPECT_GT(clear, total / 10) << "no clear ground: it would show as a square";
     EXPECT_GT(soft, t.width()) << "edges are not anti-aliased";
-    for (const auto& [x, y] : {std::pair{0, 0}, {t.width() - 1, 0}, {0, t.height() - 1}, {t.width() - 1, t.height() - 1}}) {
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, {t.width() - 1, 0}, {0, t.height() - 1}, {t.width() - 1, t.height() - 1}}) {
       EXPECT_EQ(t.pixel(x, y).a, 0) << "corner " << x << "," << y;
     }
     if (art.coloured) {
