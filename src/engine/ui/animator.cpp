@@ -22,6 +22,15 @@ glm::vec4 AnimationTrack::sample(float t) const {
   return lo->value + (hi->value - lo->value) * f;
 }
 
+std::shared_ptr<AnimationClip> AnimationClip::single(std::string name, float length, AnimatedProperty property,
+                                                     std::vector<Keyframe> keys) {
+  auto c = std::make_shared<AnimationClip>();
+  c->name = std::move(name);
+  c->length = length;
+  c->track("", property, std::move(keys));
+  return c;
+}
+
 AnimationClip& AnimationClip::track(std::string path, AnimatedProperty property, std::vector<Keyframe> keys) {
   tracks.push_back({std::move(path), property, std::move(keys)});
   return *this;

@@ -63,6 +63,9 @@ struct AnimationClip {
   std::vector<AnimationEvent> events;
 
   AnimationClip& track(std::string path, AnimatedProperty property, std::vector<Keyframe> keys);
+  // A clip of one track on the animated object itself, the shape most UI clips take.
+  static std::shared_ptr<AnimationClip> single(std::string name, float length, AnimatedProperty property,
+                                               std::vector<Keyframe> keys);
   AnimationClip& event(float time, std::string function, std::string text = {});
 };
 

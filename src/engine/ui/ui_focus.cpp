@@ -11,6 +11,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/rounded_box.h"
 #include "engine/ui/ui_builder.h"
 #include "engine/ui/ui_system.h"
 
@@ -38,8 +39,7 @@ std::shared_ptr<Sprite> ring() {
     for (int y = 0; y < kSize; ++y) {
       for (int x = 0; x < kSize; ++x) {
         const glm::vec2 p(static_cast<float>(x) + 0.5F, static_cast<float>(y) + 0.5F);
-        const glm::vec2 q = glm::abs(p - centre) - half + kRadius;
-        const float d = glm::length(glm::max(q, 0.0F)) + std::min(std::max(q.x, q.y), 0.0F) - kRadius;
+        const float d = roundedBoxDistance(p, centre, half, kRadius);
         const float outer = std::clamp(0.5F - d, 0.0F, 1.0F);
         const float inner = std::clamp(0.5F - (-d - kWidth), 0.0F, 1.0F);
         t->setPixel(x, y, glm::vec4(1.0F, 1.0F, 1.0F, outer * inner));

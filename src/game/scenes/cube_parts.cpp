@@ -23,15 +23,6 @@ using engine::GameObject;
 constexpr float kRiseDepth = 1.2F;  // the rise part waits this far below its place
 constexpr float kRiseSeconds = 0.3F;
 
-std::shared_ptr<engine::AnimationClip> clip(const char* name, float length, engine::AnimatedProperty property,
-                                            std::vector<engine::Keyframe> keys) {
-  auto c = std::make_shared<engine::AnimationClip>();
-  c->name = name;
-  c->length = length;
-  c->track("", property, std::move(keys));
-  return c;
-}
-
 // The rise part waits below the floor and shoots up to its place on "shootUp".
 std::shared_ptr<const engine::AnimatorController> riseController() {
   static const auto controller = [] {
@@ -39,9 +30,11 @@ std::shared_ptr<const engine::AnimatorController> riseController() {
     const glm::vec4 up(0.0F, kCubeLift, 0.0F, 0.0F);
     const glm::vec4 over(0.0F, kCubeLift + 0.25F, 0.0F, 0.0F);
     auto c = std::make_shared<engine::AnimatorController>();
-    c->addState("Hidden", clip("Hidden", 0.1F, engine::AnimatedProperty::LocalPosition, {{0.0F, hidden}}));
-    c->addState("ShootUp", clip("ShootUp", kRiseSeconds, engine::AnimatedProperty::LocalPosition,
-                                {{0.0F, hidden}, {kRiseSeconds * 0.7F, over}, {kRiseSeconds, up}}));
+    c->addState("Hidden", engine::AnimationClip::single("Hidden", 0.1F, engine::AnimatedProperty::LocalPosition,
+                                                        {{0.0F, hidden}}));
+    c->addState("ShootUp",
+                engine::AnimationClip::single("ShootUp", kRiseSeconds, engine::AnimatedProperty::LocalPosition,
+                                              {{0.0F, hidden}, {kRiseSeconds * 0.7F, over}, {kRiseSeconds, up}}));
     c->addTransition("Hidden", "ShootUp", {"shootUp"});
     return c;
   }();
@@ -53,11 +46,11 @@ std::shared_ptr<const engine::AnimatorController> landingController() {
   static const auto controller = [] {
     auto c = std::make_shared<engine::AnimatorController>();
     c->addState("Hang");
-    c->addState("Land", clip("Land", 0.5F, engine::AnimatedProperty::LocalScale,
-                             {{0.0F, glm::vec4(1.0F)},
-                              {0.1F, glm::vec4(1.25F, 0.7F, 1.25F, 0.0F)},
-                              {0.3F, glm::vec4(0.95F, 1.1F, 0.95F, 0.0F)},
-                              {0.5F, glm::vec4(1.0F)}}));
+    c->addState("Land", engine::AnimationClip::single("Land", 0.5F, engine::AnimatedProperty::LocalScale,
+                                                      {{0.0F, glm::vec4(1.0F)},
+                                                       {0.1F, glm::vec4(1.25F, 0.7F, 1.25F, 0.0F)},
+                                                       {0.3F, glm::vec4(0.95F, 1.1F, 0.95F, 0.0F)},
+                                                       {0.5F, glm::vec4(1.0F)}}));
     c->addTransition("Hang", "Land", {"FallDown_Idle"});
     c->addTransition("Land", "Hang", {"ResetFallDown"});
     return c;

@@ -33,23 +33,16 @@ const engine::Color kButtonColour{0.25F, 0.55F, 0.95F, 1.0F};
 const engine::Color kAccentColour{1.0F, 0.80F, 0.20F, 1.0F};
 const engine::Color kWhite{1.0F};
 
-std::shared_ptr<engine::AnimationClip> clip(const char* name, float length, engine::AnimatedProperty property,
-                                            std::vector<engine::Keyframe> keys) {
-  auto c = std::make_shared<engine::AnimationClip>();
-  c->name = name;
-  c->length = length;
-  c->track("", property, std::move(keys));
-  return c;
-}
-
 // "HighScoreAniImage": invisible while idle, pops in on "Show".
 std::shared_ptr<const engine::AnimatorController> highScoreController() {
   static const auto controller = [] {
     auto c = std::make_shared<engine::AnimatorController>();
-    c->addState("Idle", clip("Idle", 0.1F, engine::AnimatedProperty::LocalScale, {{0.0F, glm::vec4(0.0F)}}));
+    c->addState("Idle", engine::AnimationClip::single("Idle", 0.1F, engine::AnimatedProperty::LocalScale,
+                                                      {{0.0F, glm::vec4(0.0F)}}));
     c->addState("Show",
-                clip("Show", 0.6F, engine::AnimatedProperty::LocalScale,
-                     {{0.0F, glm::vec4(0.0F)}, {0.3F, glm::vec4(1.3F, 1.3F, 1.0F, 0.0F)}, {0.6F, glm::vec4(1.0F)}}));
+                engine::AnimationClip::single(
+                    "Show", 0.6F, engine::AnimatedProperty::LocalScale,
+                    {{0.0F, glm::vec4(0.0F)}, {0.3F, glm::vec4(1.3F, 1.3F, 1.0F, 0.0F)}, {0.6F, glm::vec4(1.0F)}}));
     c->addTransition("Idle", "Show", {"Show"});
     c->addTransition("Show", "Idle", {"Idle"});
     return c;
