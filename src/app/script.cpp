@@ -24,6 +24,18 @@ constexpr std::string_view kKeyNames[] = {
     "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8",   "f9",   "f10",   "f11",   "f12",   "back",   "pause",
 };
 
+// A game controller's buttons, as engine/input names them (the player maps them back there).
+constexpr std::string_view kPadNames[] = {
+    "a",      "b",        "x",        "y",         "back",    "start",     "leftshoulder", "rightshoulder",
+    "dpadup", "dpaddown", "dpadleft", "dpadright", "stickup", "stickdown", "stickleft",    "stickright"};
+
+bool isPadName(std::string_view name) {
+  for (std::string_view n : kPadNames) {
+    if (n == name) return true;
+  }
+  return false;
+}
+
 struct SwipeName {
   std::string_view name;
   SwipeDirection direction;
@@ -105,6 +117,14 @@ std::string parseCommand(std::string_view line, const std::vector<Token>& tokens
     cmd.args = std::string(arg(0));
     return {};
   }
+  if (command == "pad") {
+    cmd.kind = ScriptCommandKind::Pad;
+    if (argc == 0) return "pad needs a button name (a, b, start, dpadleft, stickup, ...)";
+    if (auto e = extra(1); !e.empty()) return e;
+    if (!isPadName(arg(0))) return "unknown controller button " + shown(arg(0));
+    cmd.args = std::string(arg(0));
+    return {};
+  }
   if (command == "click" || command == "probe") {
     cmd.kind = command == "click" ? ScriptCommandKind::Click : ScriptCommandKind::Probe;
     // Object names may contain spaces: the name is the rest of the line.
@@ -179,7 +199,7 @@ std::string parseCommand(std::string_view line, const std::vector<Token>& tokens
     cmd.kind = ScriptCommandKind::Quit;
     return extra(0);
   }
-  return "unknown command " + shown(command) + " (swipe, drag, touch, key, click, probe, app, focus, net, ad, quit)";
+  return "unknown command " + shown(command) + " (swipe, drag, touch, key, pad, click, probe, app, focus, net, ad, quit)";
 }
 
 // Fills `text` with everything the reader gives, up to kMaxScriptBytes; returns an error

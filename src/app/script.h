@@ -4,6 +4,8 @@
 // Parsing is complete before a run starts, so a bad line stops the run before its first frame.
 //
 //   FRAME drag X1,Y1 X2,Y2 [FRAMES]   mouse button 0 pressed at X1,Y1, released at X2,Y2 FRAMES
+//   FRAME pad BUTTON                  a game controller's button (dpadleft, a, start...), pressed
+//                                     in this frame and released in the next
 //   FRAME touch X1,Y1 X2,Y2 [FRAMES]  frames later (default 1), moving evenly in between; FRAMES 0
 //                                     presses and releases in the same frame, as a quick flick
 //                                     between two polls of a device does.
@@ -18,7 +20,7 @@
 
 namespace app {
 
-enum class ScriptCommandKind { Swipe, Drag, Touch, Key, Click, Probe, App, Net, Ad, Quit, Focus };
+enum class ScriptCommandKind { Swipe, Drag, Touch, Key, Click, Probe, App, Net, Ad, Quit, Focus, Pad };
 
 enum class SwipeDirection { Up, Down, Left, Right, UpLeft, UpRight, DownLeft, DownRight };
 
@@ -46,7 +48,7 @@ enum class FocusEvent { Lost, Gained };
 // The alternative held follows the kind: Swipe -> SwipeDirection; Drag, Touch -> PointerArgs;
 // Key -> std::string (a name of scriptKeyNames()); Click, Probe -> std::string (the object name,
 // which may contain spaces); App -> AppEvent; Net -> NetState; Ad -> AdAnswer; Quit -> monostate;
-// Focus -> FocusEvent.
+// Focus -> FocusEvent; Pad -> std::string (a game controller button's name, engine/input).
 using ScriptArgs =
     std::variant<std::monostate, SwipeDirection, PointerArgs, std::string, AppEvent, NetState, AdAnswer, FocusEvent>;
 

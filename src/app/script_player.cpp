@@ -5,6 +5,8 @@
 
 #include "engine/app.h"
 #include "engine/log.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/animator.h"
 #include "engine/ui/graphic.h"
 #include "game/menus/menu_items_script.h"
 #include "platform/network.h"
@@ -66,6 +68,9 @@ void ScriptPlayer::onFrame(std::int64_t frame) {
         case StepKind::KeyUp:
           in.keyReleased(static_cast<engine::Key>(s.key));
           break;
+        case StepKind::PadUp:
+          in.gamepadButtonReleased(static_cast<engine::GamepadButton>(s.key));
+          break;
       }
     }
     std::erase_if(steps_, [frame](const Step& s) { return s.frame <= frame; });
@@ -119,6 +124,14 @@ void ScriptPlayer::run(const ScriptCommand& c, std::int64_t frame) {
       const engine::Key k = scriptKey(std::get<std::string>(c.args));
       in.keyPressed(k);
       steps_.push_back({frame + 1, StepKind::KeyUp, {}, static_cast<int>(k)});
+      break;
+    }
+    case ScriptCommandKind::Pad: {
+      // A scripted press plugs in a controller if none is there, as the first press of a real one would.
+      if (!in.gamepadConnected()) in.setGamepadConnected(true);
+      const engine::GamepadButton b = engine::gamepadButtonFromName(std::get<std::string>(c.args));
+      in.gamepadButtonPressed(b);
+      steps_.push_back({frame + 1, StepKind::PadUp, {}, static_cast<int>(b)});
       break;
     }
     case ScriptCommandKind::Click:
@@ -191,6 +204,13 @@ void ScriptPlayer::probe(const std::string& name) {
     // Only the main menu's buttons have looks to tell apart.
     if (const auto* menu = app_.findObjectOfType<MenuItemsScript>()) {
       if (const int look = menu->currentLook(name); look >= 0) j->key("image").value(look);
+    }
+    // An animated object says which state it is in; a world picture, whether it draws and what.
+    if (const auto* animator = found->getComponent<engine::Animator>())
+      j->key("state").value(animator->currentStateName());
+    if (const auto* sprite = found->getComponent<engine::SpriteRenderer>()) {
+      j->key("renderer").value(sprite->enabled());
+      j->key("sprite").value(sprite->sprite ? sprite->sprite->name : std::string());
     }
     const glm::vec3 p = found->transform().position();
     j->key("pos").beginArray().value(p.x).value(p.y).value(p.z).endArray();

@@ -27,7 +27,7 @@ class ScriptPlayer {
   bool finished() const { return next_ >= commands_.size() && steps_.empty(); }
 
  private:
-  enum class StepKind { TouchMove, TouchEnd, MouseMove, MouseUp, KeyUp };
+  enum class StepKind { TouchMove, TouchEnd, MouseMove, MouseUp, KeyUp, PadUp };
   struct Step {
     std::int64_t frame;
     StepKind kind;

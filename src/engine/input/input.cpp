@@ -68,7 +68,10 @@ void Input::setGamepadConnected(bool connected) {
 
 void Input::padSet(std::size_t i, bool held) {
   if (i >= kPadButtons) return;
-  if (held && !padHeld_[i]) padDown_[i] = true;
+  if (held && !padHeld_[i]) {
+    padDown_[i] = true;
+    lastDevice_ = InputDevice::Gamepad;
+  }
   if (!held && padHeld_[i]) padUp_[i] = true;
   padHeld_[i] = held;
 }
@@ -115,6 +118,7 @@ void Input::applyQueued() {
   for (const Event& e : queue_) {
     switch (e.kind) {
       case EventKind::TouchBegan:
+        lastDevice_ = InputDevice::Touch;
         edges_.push_back({PointerEdge::Device::Touch, e.id, true, e.position});
         if (Touch* t = findTouch(e.id)) {
           *t = {e.id, TouchPhase::Began, e.position, {}};
@@ -138,6 +142,7 @@ void Input::applyQueued() {
         }
         break;
       case EventKind::MouseDown:
+        lastDevice_ = InputDevice::Mouse;
         mousePosition_ = e.position;
         edges_.push_back({PointerEdge::Device::Mouse, e.id, true, e.position});
         if (valid(e.id)) {
@@ -158,7 +163,11 @@ void Input::applyQueued() {
         break;
       case EventKind::KeyDown: {
         const auto k = static_cast<std::size_t>(e.id);
-        if (k < kKeys && !held_[k]) down_[k] = true;
+        if (k < kKeys && !held_[k]) {
+          down_[k] = true;
+          lastDevice_ = InputDevice::Keyboard;
+          lastKey_ = static_cast<Key>(e.id);
+        }
         if (k < kKeys) held_[k] = true;
         break;
       }

@@ -124,6 +124,10 @@ struct PointerEdge {
   glm::vec2 position{0.0F};
 };
 
+// The kind of device the player last pressed something on: what a hint on screen should show.
+// Pointer motion alone does not count (a mouse nudged while playing on the keyboard).
+enum class InputDevice : std::uint8_t { None, Touch, Mouse, Keyboard, Gamepad };
+
 class Input {
  public:
   static constexpr int kMouseButtons = 3;
@@ -153,6 +157,10 @@ class Input {
   // This frame's presses and releases of touches and mouse buttons, in event order; valid until
   // the next beginFrame() (events applied later in the frame are appended).
   std::span<const PointerEdge> pointerEdges() const { return edges_; }
+  // The device of the latest press (touch, mouse button, key, gamepad button or stick push) so
+  // far; None before the first. lastKey() is the latest key pressed, Key::None before one.
+  InputDevice lastDevice() const { return lastDevice_; }
+  Key lastKey() const { return lastKey_; }
 
   // ---- feeding (devices and the script); applied by the next beginFrame() ----
   void touchBegan(int finger, glm::vec2 position);
@@ -223,6 +231,8 @@ class Input {
   std::array<bool, kPadButtons> padHeld_{}, padDown_{}, padUp_{};
   glm::vec2 padStick_{0.0F};
   bool padConnected_ = false;
+  InputDevice lastDevice_ = InputDevice::None;
+  Key lastKey_ = Key::None;
 };
 
 }  // namespace engine

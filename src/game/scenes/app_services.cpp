@@ -9,6 +9,7 @@
 #include "game/menus/store_problem_toast.h"
 #include "game/menus/ui_manager.h"
 #include "game/services/audio_manager.h"
+#include "game/widgets/fps_overlay.h"
 
 namespace game::scenes {
 namespace {
@@ -36,6 +37,7 @@ void ensureAppServices(engine::App& app) {
     ui.addComponent<StoreProblemToast>();
   }
   if (!FbAdsIntegration::instance) ads::buildAdService(app);
+  widgets::ensureFpsOverlay(app);
 }
 
 }  // namespace game::scenes

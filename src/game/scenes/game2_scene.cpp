@@ -28,6 +28,7 @@
 #include "game/scenes/run_trace.h"
 #include "game/scenes/spinner.h"
 #include "game/scenes/tile_kit.h"
+#include "game/scenes/tutorial_arrow.h"
 #include "game/scenes/variant_tiles.h"
 #include "game/services/audio_manager.h"
 #include "game/services/layers.h"
@@ -193,6 +194,7 @@ void buildGame2(App& app) {
 
   buildPlayer(app, {screen.canvas, screen.powerUpButton});
   buildRunScreenUi(app, screen.canvas);
+  buildTutorialArrow(app);
   buildSpinner(app);
 }
 

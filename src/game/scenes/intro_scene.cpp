@@ -6,6 +6,7 @@
 #include "game/scenes/app_services.h"
 #include "game/scenes/menu_look.h"
 #include "game/scenes/menu_scenes.h"
+#include "game/widgets/blink.h"
 #include "platform/data_dir.h"
 
 namespace game::scenes {
@@ -18,6 +19,11 @@ void buildIntroScene(engine::App& app) {
                                                {900.0F, 40.0F}, "SkipIntro", 22);
   hint.color = {1.0F, 1.0F, 1.0F, 0.55F};
   hint.raycastTarget = false;
+  // Blinking draws the eye to the one thing the player can do here.
+  auto& blink = hint.gameObject().addComponent<Blink>();
+  blink.imageToToggle = &hint;
+  blink.startDelay = 1.0F;  // read first, then blinks
+  blink.interval = 0.6F;
 
   engine::GameObject& player = app.createObject("IntroVideo");
   auto& intro = player.addComponent<SceneIntro>();

@@ -17,6 +17,8 @@
 #include "game/run_interface/pop_up_script.h"
 #include "game/run_interface/save_me_script.h"
 #include "game/run_interface/score_script.h"
+#include "game/widgets/blink.h"
+#include "game/widgets/input_verb_phrase.h"
 
 namespace game::scenes {
 namespace {
@@ -167,6 +169,17 @@ void buildRunScreenUi(App& app, GameObject* runCanvas) {
   popupButton(app, overPanel, "RestartButton", {0.0F, -110.0F}, "Restart", popupsRef,
               [](PopUPScript& p) { p.Reload(); });
   popupButton(app, overPanel, "MenuButton", {0.0F, -205.0F}, "Menu", popupsRef, &leaveForMenu);
+  // Under the panel, blinking: how to go on with the device in hand.
+  engine::Label& goOn = localized(label(app, overRoot, "ContinueHint", {0.5F, 0.5F}, {0.0F, -312.0F}, {900.0F, 40.0F},
+                                        "", 26, {1.0F, 1.0F, 1.0F, 0.85F}),
+                                  "ContinueHintMouse");
+  goOn.raycastTarget = false;
+  goOn.gameObject().addComponent<InputVerbPhrase>().phrases = {"ContinueHintTouch", "ContinueHintMouse",
+                                                              "ContinueHintKeys", "ContinueHintPad"};
+  auto& goOnBlink = goOn.gameObject().addComponent<Blink>();
+  goOnBlink.imageToToggle = &goOn;
+  goOnBlink.startDelay = 1.0F;
+  goOnBlink.interval = 0.6F;
 
   // Save-me: the countdown, the video button and the alert line. Starts switched off: its
   // countdown starts when it is first switched on.
