@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/input/input.h"
+
 namespace {
 
 using app::AdAnswer;
@@ -51,6 +53,8 @@ TEST(ScriptParse, EachCommandLine) {
       {"9 key 0", 9, ScriptCommandKind::Key, std::string("0")},
       {"9 key f12", 9, ScriptCommandKind::Key, std::string("f12")},
       {"9 key backspace", 9, ScriptCommandKind::Key, std::string("backspace")},
+      {"9 pad dpadleft", 9, ScriptCommandKind::Pad, std::string("dpadleft")},
+      {"9 pad a", 9, ScriptCommandKind::Pad, std::string("a")},
       {"10 click PlayButton", 10, ScriptCommandKind::Click, std::string("PlayButton")},
       {"10 click   Save Me  Button   # comment", 10, ScriptCommandKind::Click, std::string("Save Me  Button")},
       {"11 app pause", 11, ScriptCommandKind::App, AppEvent::Pause},
@@ -134,6 +138,10 @@ TEST(ScriptParse, BadLinesNameTheLineAndTheFault) {
       {"20 key ctrl", {"unknown key name 'ctrl'"}},
       {"20 key f13", {"unknown key name 'f13'"}},
       {"20 key a b", {"extra argument 'b'"}},
+      {"20 pad", {"pad needs a button name"}},
+      {"20 pad dpad", {"unknown controller button 'dpad'"}},
+      {"20 pad A", {"unknown controller button 'A'"}},
+      {"20 pad a b", {"extra argument 'b'"}},
       {"20 click", {"click needs an object name"}},
       {"20 click   # a comment is no name", {"click needs an object name"}},
       {"20 click Play\x1b[2JButton", {"control character in the object name 'Play\\x1b[2JButton'"}},
@@ -207,6 +215,17 @@ TEST(ScriptKeys, TableHoldsTheDocumentedNames) {
   }
   EXPECT_FALSE(app::isScriptKeyName(""));
   EXPECT_FALSE(app::isScriptKeyName("A"));
+}
+
+// The script's controller names are the input layer's: a name added there and not here (or the
+// other way round) would make a script line mean nothing.
+TEST(ScriptPad, TakesEveryControllerButtonTheInputNames) {
+  for (int i = 0; i < static_cast<int>(engine::GamepadButton::Count); ++i) {
+    const std::string name(engine::gamepadButtonName(static_cast<engine::GamepadButton>(i)));
+    std::istringstream in("1 pad " + name + "\n");
+    const auto r = app::parseScript(in);
+    EXPECT_TRUE(r.ok()) << name << ": " << r.error;
+  }
 }
 
 // A stream that delivers some text and then fails the way a broken device does.

@@ -175,9 +175,21 @@ TEST_F(Tutorial, ThePictureShowsTheMoveOnTheDeviceLastUsed) {
          in.gamepadButtonPressed(engine::GamepadButton::DpadUp);
        },
        "hint dpad right"},
-      {"a finger", [](engine::Input& in) { in.touchBegan(0, {10.0F, 10.0F}); }, "hint swipe right"},
-      {"a stick push", [](engine::Input& in) { in.gamepadStickMoved({0.0F, 0.9F}); }, "hint dpad right"},
-      {"a mouse button", [](engine::Input& in) { in.mousePressed(0, {10.0F, 10.0F}); }, "hint swipe right"},
+      {"a finger",
+       [](engine::Input& in) {
+         in.touchBegan(0, {10.0F, 10.0F});
+       },
+       "hint swipe right"},
+      {"a stick push",
+       [](engine::Input& in) {
+         in.gamepadStickMoved({0.0F, 0.9F});
+       },
+       "hint dpad right"},
+      {"a mouse button",
+       [](engine::Input& in) {
+         in.mousePressed(0, {10.0F, 10.0F});
+       },
+       "hint swipe right"},
       {"the letters are remembered", [](engine::Input& in) { in.keyPressed(engine::Key::F3); },
        "hint letter key right"},
   };

@@ -9,10 +9,12 @@
 #include "engine/app.h"
 #include "engine/input/input.h"
 #include "engine/ui/graphic.h"
+#include "game/menus/localization_script.h"
 #include "game/widgets/blink.h"
 #include "game/widgets/flashing_text_script.h"
 #include "game/widgets/fps.h"
 #include "game/widgets/fps_overlay.h"
+#include "game/widgets/input_verb_phrase.h"
 #include "game_test_support.h"
 
 namespace {
@@ -96,8 +98,8 @@ TEST(Fps, RateRoundsHalvesToTheEvenNeighbour) {
     int rate;
   };
   const Case cases[] = {
-      {30, 1.0, 30},  {61, 2.0, 30}, {63, 2.0, 32},  {59, 2.0, 30},     {5, 2.0, 2}, {7, 2.0, 4},
-      {29, 1.0, 29},  {30, 0.5, 60}, {31, 0.5, 62}, {100, 3.0, 33}, {0, 0.5, 0}, {10, 0.0, 0},
+      {30, 1.0, 30}, {61, 2.0, 30}, {63, 2.0, 32}, {59, 2.0, 30},  {5, 2.0, 2}, {7, 2.0, 4},
+      {29, 1.0, 29}, {30, 0.5, 60}, {31, 0.5, 62}, {100, 3.0, 33}, {0, 0.5, 0}, {10, 0.0, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(FPS::rate(c.frames, c.seconds), c.rate) << c.frames << " / " << c.seconds;
 }
@@ -134,6 +136,39 @@ TEST(Fps, ASteady30FramesASecondShows30FpsTwiceASecondAndAPauseCountsItsFrames) 
   app.setTimeScale(1.0F);
   runFrames(app, 15, 30.0);
   EXPECT_EQ(label.text, "30 fps");
+}
+
+TEST(InputVerbPhrase, NamesTheDeviceLastPressedAndSpeaksToTheMouseBeforeAnyPress) {
+  App app;
+  engine::GameObject& o = app.createObject("Hint");
+  o.addComponent<engine::Label>("");
+  auto& phrase = o.addComponent<LocalizedLabel>("start");
+  o.addComponent<InputVerbPhrase>().phrases = {"tap", "click", "keys", "pad"};
+  struct Step {
+    const char* what;
+    void (*press)(engine::Input&);
+    const char* phrase;
+  };
+  const Step steps[] = {
+      {"nothing yet", [](engine::Input&) {}, "click"},
+      {"a key", [](engine::Input& in) { in.keyPressed(engine::Key::Enter); }, "keys"},
+      {"a finger",
+       [](engine::Input& in) {
+         in.touchBegan(0, {1.0F, 1.0F});
+       },
+       "tap"},
+      {"a controller", [](engine::Input& in) { in.gamepadButtonPressed(engine::GamepadButton::A); }, "pad"},
+      {"the mouse",
+       [](engine::Input& in) {
+         in.mousePressed(0, {1.0F, 1.0F});
+       },
+       "click"},
+  };
+  for (const Step& s : steps) {
+    s.press(app.input());
+    runFrames(app, 1);
+    EXPECT_EQ(phrase.phrase, s.phrase) << s.what;
+  }
 }
 
 // ---- the F3 overlay ----

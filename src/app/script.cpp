@@ -199,7 +199,8 @@ std::string parseCommand(std::string_view line, const std::vector<Token>& tokens
     cmd.kind = ScriptCommandKind::Quit;
     return extra(0);
   }
-  return "unknown command " + shown(command) + " (swipe, drag, touch, key, pad, click, probe, app, focus, net, ad, quit)";
+  return "unknown command " + shown(command) +
+         " (swipe, drag, touch, key, pad, click, probe, app, focus, net, ad, quit)";
 }
 
 // Fills `text` with everything the reader gives, up to kMaxScriptBytes; returns an error

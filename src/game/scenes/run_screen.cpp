@@ -175,7 +175,7 @@ void buildRunScreenUi(App& app, GameObject* runCanvas) {
                                   "ContinueHintMouse");
   goOn.raycastTarget = false;
   goOn.gameObject().addComponent<InputVerbPhrase>().phrases = {"ContinueHintTouch", "ContinueHintMouse",
-                                                              "ContinueHintKeys", "ContinueHintPad"};
+                                                               "ContinueHintKeys", "ContinueHintPad"};
   auto& goOnBlink = goOn.gameObject().addComponent<Blink>();
   goOnBlink.imageToToggle = &goOn;
   goOnBlink.startDelay = 1.0F;

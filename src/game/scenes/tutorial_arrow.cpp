@@ -15,11 +15,13 @@ using engine::AnimationClip;
 using engine::Keyframe;
 
 // Over the centre lane, above and ahead of the runner: in view, and clear of the cubes coming.
-const glm::vec3 kHintPlace{0.0F, 2.7F, 5.0F};
-constexpr float kHintScale = 1.1F;
-constexpr float kSlide = 0.8F;       // how far the picture travels each way from its place
+const glm::vec3 kHintPlace{0.0F, 3.0F, 2.5F};
+constexpr float kHintScale = 1.8F;
+constexpr float kSlide = 0.8F;        // how far the picture travels each way from its place
 constexpr float kPassSeconds = 1.2F;  // one showing of a move
 
+// A down pass travels less below its place than above it: lower down it would sink into the
+// cubes on the track ahead.
 // One pass of a move: the picture fades in, travels the way of the move and fades out.
 std::shared_ptr<AnimationClip> movePass(const char* name, glm::vec3 from, glm::vec3 to, bool loop) {
   auto clip = std::make_shared<AnimationClip>();
@@ -46,7 +48,8 @@ std::shared_ptr<const engine::AnimatorController> tutorialArrowController() {
     auto c = std::make_shared<engine::AnimatorController>();
     c->addState(L::kRightState, movePass(L::kRightState, {-kSlide, 0.0F, 0.0F}, {kSlide, 0.0F, 0.0F}, true));
     c->addState(L::kLeftState, movePass(L::kLeftState, {kSlide, 0.0F, 0.0F}, {-kSlide, 0.0F, 0.0F}, true));
-    c->addState(L::kDownState, movePass(L::kDownState, {0.0F, kSlide * 0.6F, 0.0F}, {0.0F, -kSlide * 0.6F, 0.0F}, false));
+    c->addState(L::kDownState,
+                movePass(L::kDownState, {0.0F, kSlide * 0.6F, 0.0F}, {0.0F, -kSlide * 0.3F, 0.0F}, false));
     c->addState(L::kDownCheckState);
     c->addState(L::kIdleState);
     // A full meter (the down trigger) wins over everything; then "both sides done" (idle) over

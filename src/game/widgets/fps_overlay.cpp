@@ -23,7 +23,8 @@ bool FpsOverlay::shown() const {
 
 void FpsOverlay::setShown(bool show) {
   if (engine::GameObject* c = counter.get()) c->setActive(show);
-  if (platform::SettingsStore* store = platform::SettingsStore::current()) store->setText(kRecordKey, show ? "YES" : "NO");
+  if (platform::SettingsStore* store = platform::SettingsStore::current())
+    store->setText(kRecordKey, show ? "YES" : "NO");
 }
 
 void FpsOverlay::onStart() {
@@ -46,8 +47,8 @@ void ensureFpsOverlay(engine::App& app) {
                                               {136.0F, 38.0F}, {0.0F, 0.0F, 0.0F, 0.55F}, content::roundedPanel());
   backing.raycastTarget = false;
   engine::GameObject& counter = backing.gameObject();
-  engine::Label& text = engine::addUiLabel(app, counter, "FpsText", {0.5F, 0.5F}, {0.0F, 0.0F}, {126.0F, 34.0F}, "",
-                                           22, {0.55F, 1.0F, 0.55F, 1.0F});
+  engine::Label& text = engine::addUiLabel(app, counter, "FpsText", {0.5F, 0.5F}, {0.0F, 0.0F}, {126.0F, 34.0F}, "", 22,
+                                           {0.55F, 1.0F, 0.55F, 1.0F});
   text.bold = true;
   text.raycastTarget = false;
   auto& fps = counter.addComponent<FPS>();
