@@ -42,15 +42,35 @@ glm::vec2 toRightward(glm::vec2 p, HintMove move) {
   return p;
 }
 
-// An arrow pointing right: a shaft and a head, `length` long about `centre`.
-float arrowDistance(glm::vec2 p, glm::vec2 centre, float length, float thickness) {
+// An arrow pointing right: a shaft and a head, `length` long about `centre`. The head is made
+// once per arrow, not per pixel.
+struct Arrow {
+  glm::vec2 tail, shaftEnd;
+  float radius;
+  std::vector<glm::vec2> head;
+};
+
+Arrow makeArrow(glm::vec2 centre, float length, float thickness) {
   const float headLength = length * 0.45F;
   const glm::vec2 tip = centre + glm::vec2(length * 0.5F, 0.0F);
-  const glm::vec2 tail = centre - glm::vec2(length * 0.5F, 0.0F);
-  const float shaft = sdf::capsuleDistance(p, tail, tip - glm::vec2(headLength * 0.6F, 0.0F), thickness * 0.5F);
-  const std::vector<glm::vec2> head = {tip, tip + glm::vec2(-headLength, headLength * 0.8F),
-                                       tip + glm::vec2(-headLength, -headLength * 0.8F)};
-  return std::min(shaft, sdf::polygonDistance(p, head));
+  return {centre - glm::vec2(length * 0.5F, 0.0F),
+          tip - glm::vec2(headLength * 0.6F, 0.0F),
+          thickness * 0.5F,
+          {tip, tip + glm::vec2(-headLength, headLength * 0.8F), tip + glm::vec2(-headLength, -headLength * 0.8F)}};
+}
+
+float arrowDistance(glm::vec2 p, const Arrow& a) {
+  return std::min(sdf::capsuleDistance(p, a.tail, a.shaftEnd, a.radius), sdf::polygonDistance(p, a.head));
+}
+
+const Arrow& swipeArrow() {
+  static const Arrow a = makeArrow({70.0F, 64.0F}, 96.0F, 14.0F);
+  return a;
+}
+
+const Arrow& keyArrow() {
+  static const Arrow a = makeArrow({64.0F, 68.0F}, 58.0F, 12.0F);
+  return a;
 }
 
 // A finger's swipe: a fading trail from the left, a long arrow, and the fingertip at the start.
@@ -59,7 +79,7 @@ glm::vec4 swipe(glm::vec2 p) {
   const float trail = sdf::capsuleDistance(p, {22.0F, 64.0F}, {96.0F, 64.0F}, 10.0F);
   const float fade = std::clamp((p.x - 14.0F) / 80.0F, 0.0F, 1.0F);
   c = over(c, glm::vec3(1.0F), coverage(trail) * (0.15F + 0.35F * fade));
-  const float arrow = arrowDistance(p, {70.0F, 64.0F}, 96.0F, 14.0F);
+  const float arrow = arrowDistance(p, swipeArrow());
   c = over(c, kInk, coverage(arrow - 4.0F) * 0.85F);
   c = over(c, glm::vec3(1.0F), coverage(arrow));
   // The fingertip: a white disc with a dark rim where the swipe begins.
@@ -112,7 +132,7 @@ glm::vec4 arrowKey(glm::vec2 p, HintMove move) {
   glm::vec4 c = keyCap(p);
   // The glyph turns with the move about the middle of the face; the cap does not.
   const glm::vec2 g = toRightward(p - glm::vec2(0.0F, 4.0F), move) + glm::vec2(0.0F, 4.0F);
-  c = over(c, kInk, coverage(arrowDistance(g, {64.0F, 68.0F}, 58.0F, 12.0F)));
+  c = over(c, kInk, coverage(arrowDistance(g, keyArrow())));
   return c;
 }
 
@@ -143,13 +163,15 @@ glm::vec4 dpad(glm::vec2 p) {
   c = over(c, {0.28F, 0.30F, 0.36F}, coverage(arms));
   const float lit = std::max(arms, 86.0F - p.x);
   c = over(c, kHighlight, coverage(lit));
-  const auto triangle = [](glm::vec2 tip, glm::vec2 dir) {
-    const glm::vec2 side(-dir.y, dir.x);
-    return std::vector<glm::vec2>{tip, tip - dir * 12.0F + side * 10.0F, tip - dir * 12.0F - side * 10.0F};
-  };
-  const std::array<std::vector<glm::vec2>, 4> marks = {
-      triangle({116.0F, 64.0F}, {1.0F, 0.0F}), triangle({12.0F, 64.0F}, {-1.0F, 0.0F}),
-      triangle({64.0F, 116.0F}, {0.0F, 1.0F}), triangle({64.0F, 12.0F}, {0.0F, -1.0F})};
+  static const std::array<std::vector<glm::vec2>, 4> marks = [] {
+    const auto triangle = [](glm::vec2 tip, glm::vec2 dir) {
+      const glm::vec2 side(-dir.y, dir.x);
+      return std::vector<glm::vec2>{tip, tip - dir * 12.0F + side * 10.0F, tip - dir * 12.0F - side * 10.0F};
+    };
+    return std::array<std::vector<glm::vec2>, 4>{
+        triangle({116.0F, 64.0F}, {1.0F, 0.0F}), triangle({12.0F, 64.0F}, {-1.0F, 0.0F}),
+        triangle({64.0F, 116.0F}, {0.0F, 1.0F}), triangle({64.0F, 12.0F}, {0.0F, -1.0F})};
+  }();
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const glm::vec3 tint = i == 0 ? kInk : glm::vec3(0.75F, 0.78F, 0.85F);
     c = over(c, tint, coverage(sdf::polygonDistance(p, marks[i]) + 2.0F));
@@ -222,6 +244,12 @@ std::shared_ptr<engine::Sprite> tutorialHint(HintDevice device, HintMove move) {
   if (i >= made.size()) return nullptr;
   if (!made[i]) made[i] = paintHint(device, move);
   return made[i];
+}
+
+void paintTutorialHints() {
+  for (HintDevice d : {HintDevice::Swipe, HintDevice::ArrowKey, HintDevice::LetterKey, HintDevice::Dpad}) {
+    for (HintMove m : {HintMove::Right, HintMove::Left, HintMove::Down}) tutorialHint(d, m);
+  }
 }
 
 }  // namespace game::content

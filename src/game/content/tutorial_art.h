@@ -14,5 +14,7 @@ enum class HintDevice : std::uint8_t { Swipe, ArrowKey, LetterKey, Dpad };
 
 // 128 x 128 pixels, in its own colours (tint white); named "hint <device> <move>".
 std::shared_ptr<engine::Sprite> tutorialHint(HintDevice device, HintMove move);
+// Paints every hint now (a few milliseconds), so none is painted in the middle of a run.
+void paintTutorialHints();
 
 }  // namespace game::content

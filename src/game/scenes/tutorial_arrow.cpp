@@ -74,6 +74,9 @@ std::shared_ptr<const engine::AnimatorController> tutorialArrowController() {
 }
 
 void buildTutorialArrow(engine::App& app) {
+  // The arrow changes picture with the player's device and move: all of them are ready before
+  // the run starts.
+  content::paintTutorialHints();
   engine::GameObject& place = app.createObject("TutorialHint");
   place.transform().setPosition(kHintPlace);
   place.transform().setLocalScale(glm::vec3(kHintScale));
