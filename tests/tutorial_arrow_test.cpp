@@ -2,9 +2,15 @@
 // the UI manager's left-swipe flag and the power meter; the sequence a new player goes through
 // by making the moves; and the picture for the device in hand.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/renderer.h"
 #include "engine/ui/animator.h"
@@ -198,6 +204,44 @@ TEST_F(Tutorial, ThePictureShowsTheMoveOnTheDeviceLastUsed) {
     game->frames(1);
     EXPECT_EQ(picture()->name, s.picture) << s.what;
   }
+}
+
+// The real binary on a fresh store, headless: the probe follows the arrow through its hints as
+// scripted moves are made, a swipe first and then the controller's d-pad.
+TEST(TutorialTrace, TheProbeFollowsTheArrowThroughItsHints) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("laneshift-tutorial-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "moves.txt") << "30 probe TutArrow\n"
+                                      "60 swipe right\n"
+                                      "62 probe TutArrow\n"
+                                      "150 pad dpadleft\n"
+                                      "152 probe TutArrow\n";
+  const std::string cmd = std::string(LANESHIFT_BINARY) + " --headless --scene Game2 --seed 3 --frames 160 --trace " +
+                          (dir / "t.jsonl").string() + " --data-dir " + (dir / "d").string() + " --script " +
+                          (dir / "moves.txt").string() + " >/dev/null 2>&1";
+  const int raw = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  std::ifstream in(dir / "t.jsonl");
+  std::vector<std::string> probes;  // from the name to just before the position
+  for (std::string line; std::getline(in, line);) {
+    const auto at = line.find("\"ev\":\"probe\"");
+    if (at == std::string::npos) continue;
+    probes.push_back(line.substr(at, line.find(",\"pos\"") - at));
+  }
+  const std::vector<std::string> expected = {
+      R"("ev":"probe","name":"TutArrow","found":true,"active":true,"state":"RightHint","renderer":true,)"
+      R"("sprite":"hint swipe right")",
+      R"("ev":"probe","name":"TutArrow","found":true,"active":true,"state":"LeftHint","renderer":true,)"
+      R"("sprite":"hint swipe left")",
+      R"("ev":"probe","name":"TutArrow","found":true,"active":true,"state":"Idle","renderer":false,)"
+      R"("sprite":"hint dpad left")",
+  };
+  EXPECT_EQ(probes, expected);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 }  // namespace
