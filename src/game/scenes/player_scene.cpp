@@ -11,6 +11,7 @@
 #include "game/player/power_ups.h"
 #include "game/player/presentation.h"
 #include "game/player/swipe_manager.h"
+#include "game/player/trails.h"
 #include "game/services/layers.h"
 
 namespace game::scenes {
@@ -48,19 +49,51 @@ GameObject& child(App& app, GameObject& parent, const char* name, glm::vec3 at) 
   return o;
 }
 
-// Its first child is the trail of characters 2 to 5 (ChangePlayerScript lights it for them);
-// the character's look follows, its feet on the floor under the body's centre.
+// A stream of soft particles flowing back from the runner towards the camera. Simulated in the
+// world, so the stream stays put while the runner hops lanes and bends behind it.
+engine::ParticleSystem& trailStream(GameObject& o, std::shared_ptr<engine::Material> material) {
+  auto& ps = engine::addParticleSystem(o, std::move(material));
+  ps.playOnAwake = false;  // the trail's script plays it for the character it belongs to
+  ps.simulationSpace = engine::SimulationSpace::World;
+  ps.shapeAngle = 10.0F;
+  ps.shapeRadius = 0.08F;
+  o.transform().setLocalEulerAngles({0.0F, 180.0F, 0.0F});  // streams out behind the runner
+  return ps;
+}
+
+// Character 1 runs with fire at both heels: yellow at the heel, red and gone at the tail.
+void buildFireTrail(App& app, GameObject& body, const char* name, float side, bool second) {
+  GameObject& fire = child(app, body, name, {side, -0.3F, -0.25F});
+  auto& ps = trailStream(fire, engine::Material::create(engine::Shader::Additive, {1.0F, 1.0F, 1.0F, 1.0F}, name));
+  ps.rateOverTime = 90.0F;
+  ps.startLifetime = PlayerFireParticleScript::kFlare.baseLifetime;
+  ps.startSpeed = engine::ValueRange{5.0F, 6.5F};
+  ps.startSize = engine::ValueRange{0.16F, 0.28F};
+  ps.startColor = {1.0F, 0.78F, 0.25F, 1.0F};
+  ps.colorOverLifetimeEnd = {1.0F, 0.25F, 0.05F, 0.0F};
+  ps.sizeOverLifetimeEnd = 0.35F;
+  if (second) {
+    fire.addComponent<PlayerFireParticleScript2>();
+  } else {
+    fire.addComponent<PlayerFireParticleScript>();
+  }
+}
+
+// Its first child is the trail of characters 2 to 5 (ChangePlayerScript lights it for them, in
+// the character's colour); the next two are character 1's fire trails; the character's look
+// follows, its feet on the floor under the body's centre.
 void buildCharacterBody(App& app, GameObject& body, int index) {
   GameObject& trail = child(app, body, "Trail", {0.0F, -0.15F, -0.35F});
-  auto& sparks = engine::addParticleSystem(trail);
-  sparks.rateOverTime = 40.0F;
-  sparks.startLifetime = 0.2F;
-  sparks.startSpeed = 3.0F;
-  sparks.startSize = engine::ValueRange{0.12F, 0.25F};
-  sparks.shapeAngle = 10.0F;
-  sparks.simulationSpace = engine::SimulationSpace::World;
+  auto& sparks = trailStream(trail, nullptr);
+  sparks.rateOverTime = 50.0F;
+  sparks.startLifetime = otherPlayerParticleScript::kFlare.baseLifetime;
+  sparks.startSpeed = engine::ValueRange{3.5F, 4.5F};
+  sparks.startSize = engine::ValueRange{0.14F, 0.28F};
+  sparks.colorOverLifetimeEnd = {1.0F, 1.0F, 1.0F, 0.0F};
   sparks.sizeOverLifetimeEnd = 0.2F;
-  trail.transform().setLocalEulerAngles({0.0F, 180.0F, 0.0F});  // streams out behind the runner
+  trail.addComponent<otherPlayerParticleScript>();
+  buildFireTrail(app, body, "FireTrail", -0.16F, false);
+  buildFireTrail(app, body, "FireTrail2", 0.16F, true);
 
   const content::CharacterLook look = content::buildCharacterLook(app, body, index);
   look.root->transform().setLocalPosition({0.0F, -kPlayerHeight * 0.5F, 0.0F});
