@@ -64,14 +64,20 @@ engine::ParticleSystem& trailStream(GameObject& o, std::shared_ptr<engine::Mater
 // Character 1 runs with fire at both heels: yellow at the heel, red and gone at the tail.
 void buildFireTrail(App& app, GameObject& body, const char* name, float side, bool second) {
   GameObject& fire = child(app, body, name, {side, -0.3F, -0.25F});
-  auto& ps = trailStream(fire, engine::Material::create(engine::Shader::Additive, {1.0F, 1.0F, 1.0F, 1.0F}, name));
-  ps.rateOverTime = 90.0F;
+  // Blended, not added: added light vanishes against the bright snow and sky themes.
+  auto& ps = trailStream(fire, engine::Material::create(engine::Shader::Particle, {1.0F, 1.0F, 1.0F, 1.0F}, name));
+  ps.rateOverTime = 220.0F;
   ps.startLifetime = PlayerFireParticleScript::kFlare.baseLifetime;
-  ps.startSpeed = engine::ValueRange{5.0F, 6.5F};
-  ps.startSize = engine::ValueRange{0.16F, 0.28F};
-  ps.startColor = {1.0F, 0.78F, 0.25F, 1.0F};
-  ps.colorOverLifetimeEnd = {1.0F, 0.25F, 0.05F, 0.0F};
-  ps.sizeOverLifetimeEnd = 0.35F;
+  ps.startSpeed = engine::ValueRange{9.0F, 11.0F};
+  ps.startSize = engine::ValueRange{0.2F, 0.32F};
+  ps.startColor = {1.0F, 0.85F, 0.3F, 1.0F};
+  ps.colorOverLifetimeEnd = {0.95F, 0.2F, 0.05F, 0.0F};
+  ps.sizeOverLifetimeEnd = 0.4F;
+  if (auto* r = fire.getComponent<engine::ParticleSystemRenderer>()) {
+    r->renderMode = engine::ParticleRenderMode::Stretch;  // tongues of flame rather than dots
+    r->lengthScale = 1.0F;
+    r->velocityScale = 0.03F;
+  }
   if (second) {
     fire.addComponent<PlayerFireParticleScript2>();
   } else {
@@ -85,12 +91,12 @@ void buildFireTrail(App& app, GameObject& body, const char* name, float side, bo
 void buildCharacterBody(App& app, GameObject& body, int index) {
   GameObject& trail = child(app, body, "Trail", {0.0F, -0.15F, -0.35F});
   auto& sparks = trailStream(trail, nullptr);
-  sparks.rateOverTime = 50.0F;
+  sparks.rateOverTime = 160.0F;
   sparks.startLifetime = otherPlayerParticleScript::kFlare.baseLifetime;
-  sparks.startSpeed = engine::ValueRange{3.5F, 4.5F};
-  sparks.startSize = engine::ValueRange{0.14F, 0.28F};
+  sparks.startSpeed = engine::ValueRange{7.0F, 8.5F};
+  sparks.startSize = engine::ValueRange{0.22F, 0.34F};
   sparks.colorOverLifetimeEnd = {1.0F, 1.0F, 1.0F, 0.0F};
-  sparks.sizeOverLifetimeEnd = 0.2F;
+  sparks.sizeOverLifetimeEnd = 0.3F;
   trail.addComponent<otherPlayerParticleScript>();
   buildFireTrail(app, body, "FireTrail", -0.16F, false);
   buildFireTrail(app, body, "FireTrail2", 0.16F, true);
@@ -103,7 +109,7 @@ void buildCharacterBody(App& app, GameObject& body, int index) {
   for (int i = 1; i < content::kCharacterCount; ++i) {
     const engine::Color c = content::characterInfo(i).trail;
     change.myMaterials[static_cast<std::size_t>(i - 1)] =
-        engine::Material::create(engine::Shader::Additive, c, std::string("trail ") + content::characterInfo(i).name);
+        engine::Material::create(engine::Shader::Particle, c, std::string("trail ") + content::characterInfo(i).name);
   }
 }
 
