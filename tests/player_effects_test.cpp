@@ -12,6 +12,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/camera_shake.h"
 #include "engine/render/particle_system.h"
+#include "engine/ui/rect_transform.h"
 #include "game/menus/character_selection.h"
 #include "game/player/game_over_shake.h"
 #include "game/player/jump_script.h"
@@ -20,7 +21,6 @@
 #include "game/player/presentation.h"
 #include "game/player/trails.h"
 #include "game/scenes/effect_templates.h"
-#include "engine/ui/rect_transform.h"
 #include "game/track/tile_components.h"
 #include "game/track/tile_manager.h"
 #include "game_test_support.h"
@@ -66,7 +66,7 @@ class Trails : public ::testing::Test {
 
 struct TrailCase {
   int character;
-  const char* shown;            // the trail on show
+  const char* shown;             // the trail on show
   std::vector<const char*> off;  // the trails that must stay off
   float base, flare;
   int shrinkFrames;  // frames of the power until the lifetime is back at the base
@@ -108,12 +108,11 @@ TEST_P(TrailFlare, APowerFlaresTheShownTrailWhichShrinksBackOverItsFrames) {
 }
 
 void PrintTo(const TrailCase& c, std::ostream* os) { *os << "character index " << c.character; }
-INSTANTIATE_TEST_SUITE_P(
-    Characters, TrailFlare,
-    ::testing::Values(TrailCase{0, "FireTrail", {"Trail"}, 0.14F, 0.4F, 174},
-                      TrailCase{1, "Trail", {"FireTrail", "FireTrail2"}, 0.2F, 0.5F, 200},
-                      TrailCase{4, "Trail", {"FireTrail", "FireTrail2"}, 0.2F, 0.5F, 200}),
-    [](const auto& tc) { return "Index" + std::to_string(tc.param.character); });
+INSTANTIATE_TEST_SUITE_P(Characters, TrailFlare,
+                         ::testing::Values(TrailCase{0, "FireTrail", {"Trail"}, 0.14F, 0.4F, 174},
+                                           TrailCase{1, "Trail", {"FireTrail", "FireTrail2"}, 0.2F, 0.5F, 200},
+                                           TrailCase{4, "Trail", {"FireTrail", "FireTrail2"}, 0.2F, 0.5F, 200}),
+                         [](const auto& tc) { return "Index" + std::to_string(tc.param.character); });
 
 TEST_F(Trails, BothFireTrailsFlareAndTheNextPowerFlaresAgain) {
   start(0);
@@ -181,8 +180,7 @@ INSTANTIATE_TEST_SUITE_P(States, SpeedLines,
                          ::testing::Values(SpeedLineCase{"Running", false, false, false, 0.2F, 30.0F, true},
                                            SpeedLineCase{"Boost", true, false, false, 1.0F, 77.0F, true},
                                            SpeedLineCase{"Wing", false, true, false, 1.0F, 200.0F, true},
-                                           SpeedLineCase{"OverStillHoldsSpeed", false, false, true, 0.2F, 30.0F,
-                                                         false},
+                                           SpeedLineCase{"OverStillHoldsSpeed", false, false, true, 0.2F, 30.0F, false},
                                            SpeedLineCase{"OverInFlight", false, true, true, 1.0F, 200.0F, false}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 

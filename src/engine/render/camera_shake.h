@@ -16,10 +16,10 @@ class Camera;
 class CameraShake : public ComponentOf<CameraShake> {
  public:
   struct Settings {
-    float duration = 0.4F;      // seconds of frame time (unscaled: a paused game still settles)
-    float amplitude = 0.18F;    // largest move, world units, at the start
-    float tiltDegrees = 1.2F;   // largest tilt about each axis, at the start
-    float frequency = 22.0F;    // new random directions per second
+    float duration = 0.4F;     // seconds of frame time (unscaled: a paused game still settles)
+    float amplitude = 0.18F;   // largest move, world units, at the start
+    float tiltDegrees = 1.2F;  // largest tilt about each axis, at the start
+    float frequency = 22.0F;   // new random directions per second
   };
   Settings settings;
 

@@ -29,7 +29,9 @@ class CharacterTrail : public engine::ComponentOf<Self> {
   }
   void onFrame() override;
 
-  engine::ParticleSystem* particles() const { return this->gameObject().template getComponent<engine::ParticleSystem>(); }
+  engine::ParticleSystem* particles() const {
+    return this->gameObject().template getComponent<engine::ParticleSystem>();
+  }
 };
 
 // Character 1's fire trails (two, one per class).
