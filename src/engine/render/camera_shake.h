@@ -11,8 +11,6 @@
 
 namespace engine {
 
-class Camera;
-
 class CameraShake : public ComponentOf<CameraShake> {
  public:
   struct Settings {
