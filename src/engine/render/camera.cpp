@@ -11,7 +11,10 @@ glm::mat4 Camera::viewMatrix() const {
   // The inverse of the camera's placement without scale, with z flipped: GL looks down -z, our
   // cameras look along +z. The flip also puts +x on the right of the screen.
   const Transform& t = transform();
-  const glm::mat4 placement = glm::translate(glm::mat4(1.0F), t.position()) * glm::mat4_cast(t.rotation());
+  glm::mat4 placement = glm::translate(glm::mat4(1.0F), t.position()) * glm::mat4_cast(t.rotation());
+  if (viewOffset != glm::vec3(0.0F) || viewTiltDegrees != glm::vec3(0.0F))
+    placement = placement * glm::translate(glm::mat4(1.0F), viewOffset) *
+                glm::mat4_cast(glm::quat(glm::radians(viewTiltDegrees)));
   return glm::scale(glm::mat4(1.0F), glm::vec3(1.0F, 1.0F, -1.0F)) * glm::inverse(placement);
 }
 

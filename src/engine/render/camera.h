@@ -26,6 +26,10 @@ class Camera : public ComponentOf<Camera> {
   Color backgroundColor{0.19F, 0.30F, 0.47F, 1.0F};  // SolidColor, and Skybox without a sky material
   float depth = 0.0F;
   std::uint32_t cullingMask = 0xFFFFFFFFU;  // bit n: layer n is drawn
+  // Added on top of the object's placement in the view only, in the camera's own axes (a shake):
+  // the object's transform, which game code reads and moves, keeps the logical pose.
+  glm::vec3 viewOffset{0.0F};
+  glm::vec3 viewTiltDegrees{0.0F};  // about the camera's own x, y and z
 
   // GL-style view (looking down -z) and projection for a viewport of this aspect (width / height).
   glm::mat4 viewMatrix() const;

@@ -9,6 +9,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "game/obstacles/cube_blast_script.h"
+#include "game/player/one_shot_effects.h"
 #include "game/scenes/plain_tile.h"
 #include "game/scenes/tile_kit.h"
 #include "game/services/layers.h"
@@ -71,10 +72,14 @@ GameObject& blastTemplate(App& app, glm::vec3 size, glm::vec3 centre) {
 GameObject& blastTemplate(App& app) { return blastTemplate(app, glm::vec3(kCubeSize), {0.0F, kCubeLift, 0.0F}); }
 
 GameObject& sparkTemplate(App& app) {
+  // Two parts: a short flash where the runner struck, which removes itself, and the sparks
+  // flying off, which last longest and so remove the whole effect when they are done.
   if (GameObject* known = app.findAsset("CubeSpark")) return *known;
   GameObject& fx = app.createAsset("CubeSpark");
   const engine::Color colour{1.0F, 0.85F, 0.45F, 1.0F};
-  auto& ps = engine::addParticleSystem(fx, engine::Material::create(engine::Shader::Additive, colour, "spark"));
+
+  GameObject& sparks = assetChild(app, fx, "Sparks", glm::vec3(0.0F));
+  auto& ps = engine::addParticleSystem(sparks, engine::Material::create(engine::Shader::Additive, colour, "spark"));
   ps.loop = false;
   ps.playOnAwake = true;
   ps.duration = 0.25F;
@@ -88,11 +93,30 @@ GameObject& sparkTemplate(App& app) {
   ps.shape = engine::ParticleShape::Sphere;
   ps.shapeRadius = 0.4F;
   ps.drag = 1.5F;
-  ps.stopAction = engine::StopAction::Destroy;
-  if (auto* r = fx.getComponent<engine::ParticleSystemRenderer>()) {
+  if (auto* r = sparks.getComponent<engine::ParticleSystemRenderer>()) {
     r->renderMode = engine::ParticleRenderMode::Stretch;
     r->velocityScale = 0.04F;
   }
+  sparks.addComponent<ParticleScript1>();
+
+  GameObject& flash = assetChild(app, fx, "Flash", glm::vec3(0.0F));
+  const engine::Color white{1.0F, 0.95F, 0.8F, 1.0F};
+  auto& glow = engine::addParticleSystem(flash, engine::Material::create(engine::Shader::Additive, white, "flash"));
+  glow.loop = false;
+  glow.playOnAwake = true;
+  glow.duration = 0.1F;
+  glow.rateOverTime = 0.0F;
+  glow.bursts.push_back({0.0F, 5});
+  glow.startLifetime = engine::ValueRange{0.1F, 0.16F};
+  glow.startSpeed = engine::ValueRange{0.2F, 0.8F};
+  glow.startSize = engine::ValueRange{0.7F, 1.1F};
+  glow.startColor = white;
+  glow.colorOverLifetimeEnd = {1.0F, 0.6F, 0.2F, 0.0F};
+  glow.sizeOverLifetimeEnd = 1.6F;
+  glow.shape = engine::ParticleShape::Sphere;
+  glow.shapeRadius = 0.15F;
+  flash.addComponent<ParticleScript>();
+
   fx.setActive(false);
   return fx;
 }

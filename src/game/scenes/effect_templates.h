@@ -1,8 +1,8 @@
 #pragma once
 // The effect templates a hit leaves, made once per app as stored assets (kept switched off;
 // copies are switched on once placed). The blast: eight pieces with rigid bodies filling a
-// trigger volume, tag "BlastCube", one for each obstacle shape. The spark: a one-shot burst that
-// removes itself.
+// trigger volume, tag "BlastCube", one for each obstacle shape. The spark: a one-shot flash and
+// burst that remove themselves.
 #include <glm/glm.hpp>
 
 namespace engine {

@@ -5,6 +5,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
+#include "engine/render/camera_shake.h"
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/button.h"
@@ -19,6 +20,7 @@
 #include "game/obstacles/cube_blast_script.h"
 #include "game/obstacles/cube_movement.h"
 #include "game/obstacles/sphere_rotation.h"
+#include "game/player/game_over_shake.h"
 #include "game/player/jump_script.h"
 #include "game/player/swipe_manager.h"
 #include "game/scenes/app_services.h"
@@ -66,6 +68,8 @@ void buildCameraAndLight(App& app) {
   auto& camera = cam.addComponent<engine::Camera>();
   camera.fieldOfView = 60.0F;
   camera.farClipPlane = 400.0F;
+  cam.addComponent<engine::CameraShake>();
+  cam.addComponent<tst0>();  // shakes it at the run's first game over
 
   GameObject& sun = app.createObject("Directional Light");
   sun.transform().setEulerAngles({50.0F, -30.0F, 0.0F});

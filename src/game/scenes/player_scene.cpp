@@ -11,6 +11,7 @@
 #include "game/player/power_ups.h"
 #include "game/player/presentation.h"
 #include "game/player/swipe_manager.h"
+#include "game/player/trails.h"
 #include "game/services/layers.h"
 
 namespace game::scenes {
@@ -48,19 +49,57 @@ GameObject& child(App& app, GameObject& parent, const char* name, glm::vec3 at) 
   return o;
 }
 
-// Its first child is the trail of characters 2 to 5 (ChangePlayerScript lights it for them);
-// the character's look follows, its feet on the floor under the body's centre.
+// A stream of soft particles flowing back from the runner towards the camera. Simulated in the
+// world, so the stream stays put while the runner hops lanes and bends behind it.
+engine::ParticleSystem& trailStream(GameObject& o, std::shared_ptr<engine::Material> material) {
+  auto& ps = engine::addParticleSystem(o, std::move(material));
+  ps.playOnAwake = false;  // the trail's script plays it for the character it belongs to
+  ps.simulationSpace = engine::SimulationSpace::World;
+  ps.shapeAngle = 10.0F;
+  ps.shapeRadius = 0.08F;
+  o.transform().setLocalEulerAngles({0.0F, 180.0F, 0.0F});  // streams out behind the runner
+  return ps;
+}
+
+// Character 1 runs with fire at both heels: yellow at the heel, red and gone at the tail.
+void buildFireTrail(App& app, GameObject& body, const char* name, float side, bool second) {
+  GameObject& fire = child(app, body, name, {side, -0.3F, -0.25F});
+  // Blended, not added: added light vanishes against the bright snow and sky themes.
+  auto& ps = trailStream(fire, engine::Material::create(engine::Shader::Particle, {1.0F, 1.0F, 1.0F, 1.0F}, name));
+  ps.rateOverTime = 220.0F;
+  ps.startLifetime = PlayerFireParticleScript::kFlare.baseLifetime;
+  ps.startSpeed = engine::ValueRange{9.0F, 11.0F};
+  ps.startSize = engine::ValueRange{0.2F, 0.32F};
+  ps.startColor = {1.0F, 0.85F, 0.3F, 1.0F};
+  ps.colorOverLifetimeEnd = {0.95F, 0.2F, 0.05F, 0.0F};
+  ps.sizeOverLifetimeEnd = 0.4F;
+  if (auto* r = fire.getComponent<engine::ParticleSystemRenderer>()) {
+    r->renderMode = engine::ParticleRenderMode::Stretch;  // tongues of flame rather than dots
+    r->lengthScale = 1.0F;
+    r->velocityScale = 0.03F;
+  }
+  if (second) {
+    fire.addComponent<PlayerFireParticleScript2>();
+  } else {
+    fire.addComponent<PlayerFireParticleScript>();
+  }
+}
+
+// Its first child is the trail of characters 2 to 5 (ChangePlayerScript lights it for them, in
+// the character's colour); the next two are character 1's fire trails; the character's look
+// follows, its feet on the floor under the body's centre.
 void buildCharacterBody(App& app, GameObject& body, int index) {
   GameObject& trail = child(app, body, "Trail", {0.0F, -0.15F, -0.35F});
-  auto& sparks = engine::addParticleSystem(trail);
-  sparks.rateOverTime = 40.0F;
-  sparks.startLifetime = 0.2F;
-  sparks.startSpeed = 3.0F;
-  sparks.startSize = engine::ValueRange{0.12F, 0.25F};
-  sparks.shapeAngle = 10.0F;
-  sparks.simulationSpace = engine::SimulationSpace::World;
-  sparks.sizeOverLifetimeEnd = 0.2F;
-  trail.transform().setLocalEulerAngles({0.0F, 180.0F, 0.0F});  // streams out behind the runner
+  auto& sparks = trailStream(trail, nullptr);
+  sparks.rateOverTime = 160.0F;
+  sparks.startLifetime = otherPlayerParticleScript::kFlare.baseLifetime;
+  sparks.startSpeed = engine::ValueRange{7.0F, 8.5F};
+  sparks.startSize = engine::ValueRange{0.22F, 0.34F};
+  sparks.colorOverLifetimeEnd = {1.0F, 1.0F, 1.0F, 0.0F};
+  sparks.sizeOverLifetimeEnd = 0.3F;
+  trail.addComponent<otherPlayerParticleScript>();
+  buildFireTrail(app, body, "FireTrail", -0.16F, false);
+  buildFireTrail(app, body, "FireTrail2", 0.16F, true);
 
   const content::CharacterLook look = content::buildCharacterLook(app, body, index);
   look.root->transform().setLocalPosition({0.0F, -kPlayerHeight * 0.5F, 0.0F});
@@ -70,7 +109,7 @@ void buildCharacterBody(App& app, GameObject& body, int index) {
   for (int i = 1; i < content::kCharacterCount; ++i) {
     const engine::Color c = content::characterInfo(i).trail;
     change.myMaterials[static_cast<std::size_t>(i - 1)] =
-        engine::Material::create(engine::Shader::Additive, c, std::string("trail ") + content::characterInfo(i).name);
+        engine::Material::create(engine::Shader::Particle, c, std::string("trail ") + content::characterInfo(i).name);
   }
 }
 

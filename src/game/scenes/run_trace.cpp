@@ -3,6 +3,8 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "game/player/jump_script.h"
+#include "game/player/presentation.h"
+#include "game/player/trails.h"
 #include "game/run_interface/pop_up_script.h"
 #include "game/run_interface/save_me_script.h"
 #include "game/run_interface/score_script.h"
@@ -11,6 +13,9 @@
 #include "game/track/tile_manager.h"
 
 void RunTrace::onStart() {
+  engine::App& app = engine::App::current();
+  if (const auto* look = app.findObjectOfType<ChangePlayerScript>()) armature_ = look->dbAramatureData;
+  trail_ = shownTrail(app);
   engine::App::current().trace().addSection(handle(), "run", [this](engine::JsonWriter& w) { write(w); });
 }
 
@@ -65,5 +70,8 @@ void RunTrace::write(engine::JsonWriter& w) const {
   const PopUPScript* popups = PopUPScript::Instance();
   w.key("popup").value(popups ? popups->shownPopup() : "none");
   w.key("saveMeTimer").value(SaveMEScript::timer);
+  if (const engine::anim::Armature* a = armature_.get()) w.key("anim").value(a->currentClip());
+  if (const engine::ParticleSystem* t = trail_.get(); t && t->gameObject().activeSelf())
+    w.key("trail").value(t->startLifetime.constant());
   w.endObject();
 }
