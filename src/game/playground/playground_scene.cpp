@@ -321,11 +321,11 @@ void buildPlayground(App& app) {
                                              "PlaygroundKeysTilt",   "PlaygroundKeysSwipe", "PlaygroundKeysBack"};
   constexpr float kLine = 30.0F;
   const float height = kLine * static_cast<float>(legend.size()) + 20.0F;
-  engine::addUiImage(app, root, "LegendPanel", {0.0F, 0.0F}, {330.0F, height * 0.5F + 16.0F}, {640.0F, height}, panel,
-                     content::roundedPanel());
+  engine::addUiImage(app, root, "LegendPanel", {0.0F, 0.0F}, {406.0F, height * 0.5F + 16.0F}, {780.0F, height},
+                     panel, content::roundedPanel());
   for (std::size_t i = 0; i < legend.size(); ++i) {
-    const float y = 26.0F + height - 10.0F - kLine * (static_cast<float>(i) + 0.5F);
-    phraseLine(app, root, legend[i], {0.0F, 0.0F}, {335.0F, y}, {610.0F, kLine}, 19, left);
+    const float y = 16.0F + height - 10.0F - kLine * (static_cast<float>(i) + 0.5F);
+    phraseLine(app, root, legend[i], {0.0F, 0.0F}, {411.0F, y}, {750.0F, kLine}, 19, left);
   }
 
   auto& hud = root.addComponent<PlaygroundHud>();
