@@ -309,11 +309,13 @@ void buildPlayground(App& app) {
   engine::Label& score =
       engine::addUiLabel(app, root, "Score", {0.0F, 1.0F}, {150.0F, -40.0F}, {220.0F, 48.0F}, "", 28, Color(1.0F), left);
 
-  engine::addUiImage(app, root, "SwipePanel", {1.0F, 1.0F}, {-170.0F, -40.0F}, {310.0F, 56.0F}, panel,
+  // The swipe label under its caption, so captions of any length fit.
+  engine::addUiImage(app, root, "SwipePanel", {1.0F, 1.0F}, {-170.0F, -56.0F}, {310.0F, 92.0F}, panel,
                      content::roundedPanel());
-  phraseLine(app, root, "PlaygroundSwipeCaption", {1.0F, 1.0F}, {-235.0F, -40.0F}, {160.0F, 48.0F}, 22, left);
-  engine::Label& swipeText = engine::addUiLabel(app, root, "SwipeText", {1.0F, 1.0F}, {-110.0F, -40.0F},
-                                                {150.0F, 48.0F}, "", 24, {1.0F, 0.9F, 0.45F, 1.0F}, left);
+  phraseLine(app, root, "PlaygroundSwipeCaption", {1.0F, 1.0F}, {-170.0F, -32.0F}, {290.0F, 34.0F}, 20,
+             engine::TextAnchor::MiddleCenter);
+  engine::Label& swipeText = engine::addUiLabel(app, root, "SwipeText", {1.0F, 1.0F}, {-170.0F, -70.0F},
+                                                {290.0F, 44.0F}, "", 26, {1.0F, 0.9F, 0.45F, 1.0F});
   root.addComponent<SwipeTest>().SwipeText = &swipeText;
 
   // The legend: one line a controller, and the way out.
@@ -321,11 +323,11 @@ void buildPlayground(App& app) {
                                              "PlaygroundKeysTilt",   "PlaygroundKeysSwipe", "PlaygroundKeysBack"};
   constexpr float kLine = 30.0F;
   const float height = kLine * static_cast<float>(legend.size()) + 20.0F;
-  engine::addUiImage(app, root, "LegendPanel", {0.0F, 0.0F}, {406.0F, height * 0.5F + 16.0F}, {780.0F, height},
+  engine::addUiImage(app, root, "LegendPanel", {0.0F, 0.0F}, {466.0F, height * 0.5F + 16.0F}, {900.0F, height},
                      panel, content::roundedPanel());
   for (std::size_t i = 0; i < legend.size(); ++i) {
     const float y = 16.0F + height - 10.0F - kLine * (static_cast<float>(i) + 0.5F);
-    phraseLine(app, root, legend[i], {0.0F, 0.0F}, {411.0F, y}, {750.0F, kLine}, 19, left);
+    phraseLine(app, root, legend[i], {0.0F, 0.0F}, {471.0F, y}, {870.0F, kLine}, 19, left);
   }
 
   auto& hud = root.addComponent<PlaygroundHud>();
