@@ -217,11 +217,11 @@ TEST(PlaygroundExit, BackKeyLeavesForTheMainMenu) {
 TEST(PlaygroundBall, PushesOnlyOnTheGroundAtItsRestHeight) {
   struct Case {
     const char* what;
-    float height;       // of the ball's centre
-    float floorGap;     // between the ball's bottom and its floor
+    float height;    // of the ball's centre
+    float floorGap;  // between the ball's bottom and its floor
     int floorLayer;
     Key key;
-    float expectedVx;   // sign of the level speed after the push; 0: no push
+    float expectedVx;  // sign of the level speed after the push; 0: no push
   };
   const float rest = Player::kRestHeight;
   const int collision = Player::kCollisionLayer;

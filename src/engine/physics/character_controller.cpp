@@ -14,8 +14,8 @@ using bullet::toGlm;
 
 namespace {
 
-constexpr int kMaxSlides = 4;       // sweeps per move: enough for a floor, a wall and a corner
-constexpr int kMaxRecoveries = 4;   // push-outs per move when something moved into the capsule
+constexpr int kMaxSlides = 4;      // sweeps per move: enough for a floor, a wall and a corner
+constexpr int kMaxRecoveries = 4;  // push-outs per move when something moved into the capsule
 constexpr float kMinTravel = 1e-6F;
 constexpr float kMinExtent = 1e-4F;
 // A surface the motion runs along (or away from) within this cosine does not stop it: a sweep

@@ -10,7 +10,8 @@
 // The capsule is also a collider of the world, following its object: trigger volumes it enters
 // report onTriggerEnter/Exit to the object's components, and dynamic bodies it overlaps are
 // pushed away. Sizes are world units; keep the object upright and unscaled (the sweeps use an
-// upright capsule of exactly these sizes).
+// upright capsule of exactly these sizes). Give its object no Rigidbody: the controller is the
+// body's only mover.
 #include <cstdint>
 #include <glm/glm.hpp>
 

@@ -94,8 +94,7 @@ class CoinRearm : public engine::ComponentOf<CoinRearm> {
       }
       if (takenAt_[i] < 0.0) takenAt_[i] = now;
       const GameObject* r = runner.get();
-      const bool away =
-          !r || std::abs(r->transform().position().x - coin->transform().position().x) > kCoinClearance;
+      const bool away = !r || std::abs(r->transform().position().x - coin->transform().position().x) > kCoinClearance;
       if (away && now - takenAt_[i] >= static_cast<double>(kCoinRearmSeconds)) coin->setActive(true);
     }
   }
@@ -232,8 +231,8 @@ GameObject& ballCourse(App& app) {
     solid(app, "BallWall", kit().wall, {centre.x, wallY, centre.z + side * (size.y + 0.4F) * 0.5F},
           {size.x, 0.8F, 0.4F});
   }
-  GameObject& ball = block(app, "Ball", kit().ball, kit().ballLook, {centre.x, Player::kRestHeight, centre.z},
-                           glm::vec3(1.0F));
+  GameObject& ball =
+      block(app, "Ball", kit().ball, kit().ballLook, {centre.x, Player::kRestHeight, centre.z}, glm::vec3(1.0F));
   auto& rb = ball.addComponent<engine::Rigidbody>();
   rb.setMass(2.5F);
   rb.setDrag(0.4F);
@@ -306,8 +305,8 @@ void buildPlayground(App& app) {
       .bold = true;
   engine::addUiImage(app, root, "ScorePanel", {0.0F, 1.0F}, {140.0F, -40.0F}, {250.0F, 56.0F}, panel,
                      content::roundedPanel());
-  engine::Label& score =
-      engine::addUiLabel(app, root, "Score", {0.0F, 1.0F}, {150.0F, -40.0F}, {220.0F, 48.0F}, "", 28, Color(1.0F), left);
+  engine::Label& score = engine::addUiLabel(app, root, "Score", {0.0F, 1.0F}, {150.0F, -40.0F}, {220.0F, 48.0F}, "", 28,
+                                            Color(1.0F), left);
 
   // The swipe label under its caption, so captions of any length fit.
   engine::addUiImage(app, root, "SwipePanel", {1.0F, 1.0F}, {-170.0F, -56.0F}, {310.0F, 92.0F}, panel,
@@ -323,8 +322,8 @@ void buildPlayground(App& app) {
                                              "PlaygroundKeysTilt",   "PlaygroundKeysSwipe", "PlaygroundKeysBack"};
   constexpr float kLine = 30.0F;
   const float height = kLine * static_cast<float>(legend.size()) + 20.0F;
-  engine::addUiImage(app, root, "LegendPanel", {0.0F, 0.0F}, {466.0F, height * 0.5F + 16.0F}, {900.0F, height},
-                     panel, content::roundedPanel());
+  engine::addUiImage(app, root, "LegendPanel", {0.0F, 0.0F}, {466.0F, height * 0.5F + 16.0F}, {900.0F, height}, panel,
+                     content::roundedPanel());
   for (std::size_t i = 0; i < legend.size(); ++i) {
     const float y = 16.0F + height - 10.0F - kLine * (static_cast<float>(i) + 0.5F);
     phraseLine(app, root, legend[i], {0.0F, 0.0F}, {471.0F, y}, {870.0F, kLine}, 19, left);
