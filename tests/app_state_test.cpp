@@ -23,6 +23,7 @@
 #include "game/player/power_ups.h"
 #include "game/player/swipe_manager.h"
 #include "game/player/trails.h"
+#include "game/playground/player_controller.h"
 #include "game/run_interface/pop_up_script.h"
 #include "game/run_interface/save_me_script.h"
 #include "game/run_interface/score_script.h"
@@ -99,6 +100,8 @@ TEST(ClassWideFields, ASecondAppFindsEveryOneBackAtItsDefault) {
     ASSERT_NE(TileManager::Instance(), nullptr);
     ASSERT_NE(JumpScript::Instance(), nullptr);
     ASSERT_NE(PopUPScript::Instance(), nullptr);
+    // The run scene has none: the look-up keeps its miss.
+    ASSERT_EQ(PlayerController::Instance(), nullptr);
   }
   changeEveryClassWideField();
   for (const ClassWide::Field& f : ClassWide::fields()) {

@@ -402,6 +402,11 @@ void Window::pollEvents(engine::App& app) {
           if (pad_) {
             padId_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_));
             in.setGamepadConnected(true);
+            // Its accelerometer, when it has one, stands in for a phone's tilt.
+            if (SDL_GameControllerHasSensor(pad_, SDL_SENSOR_ACCEL) &&
+                SDL_GameControllerSetSensorEnabled(pad_, SDL_SENSOR_ACCEL, SDL_TRUE) == 0) {
+              in.setHasAccelerometer(true);
+            }
             const char* name = SDL_GameControllerName(pad_);
             engine::log(std::string("game controller connected: ") + (name ? name : "unnamed"));
           }
@@ -413,6 +418,8 @@ void Window::pollEvents(engine::App& app) {
           pad_ = nullptr;
           padId_ = -1;
           in.setGamepadConnected(false);
+          in.setHasAccelerometer(false);
+          in.setAcceleration({0.0F, -1.0F, 0.0F});
           engine::log("game controller disconnected");
         }
         break;
@@ -438,6 +445,13 @@ void Window::pollEvents(engine::App& app) {
           const float x = norm(SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTX));
           const float y = -norm(SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTY));  // SDL's y points down
           in.gamepadStickMoved({x, y});
+        }
+        break;
+      case SDL_CONTROLLERSENSORUPDATE:
+        // SDL reads m/s² pointing away from the ground; the tilt is in g along gravity.
+        if (pad_ && e.csensor.which == padId_ && e.csensor.sensor == SDL_SENSOR_ACCEL) {
+          in.setAcceleration(glm::vec3(e.csensor.data[0], e.csensor.data[1], e.csensor.data[2]) *
+                             (-1.0F / SDL_STANDARD_GRAVITY));
         }
         break;
       default:

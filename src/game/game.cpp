@@ -4,6 +4,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/ui/ui_system.h"
 #include "game/ads/rewarded_video_screen.h"
+#include "game/playground/playground_scene.h"
 #include "game/scenes/character_showcase_scene.h"
 #include "game/scenes/game2_scene.h"
 #include "game/scenes/menu_scenes.h"
@@ -23,6 +24,7 @@ void registerGame(engine::App& app, std::string version) {
   scenes::registerMenuScenes(app, std::move(version));
   ads::registerAdFields(app);
   scenes::registerCharacterShowcase(app);
+  playground::registerPlayground(app);
 }
 
 const char* defaultHeadlessScene() { return "Game2"; }

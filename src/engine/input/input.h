@@ -147,6 +147,8 @@ class Input {
     return keyDown(Key::Escape) || keyDown(Key::Backspace) || gamepadButtonDown(GamepadButton::B);
   }
   glm::vec3 acceleration() const { return acceleration_; }
+  // True while a real accelerometer (a game controller's sensor) feeds acceleration().
+  bool hasAccelerometer() const { return hasAccelerometer_; }
   float dpi() const { return dpi_; }  // 0 when the platform does not know
   glm::vec2 screenSize() const { return screenSize_; }
   bool gamepadConnected() const { return padConnected_; }
@@ -172,6 +174,7 @@ class Input {
   void keyPressed(Key k);
   void keyReleased(Key k);
   void setAcceleration(glm::vec3 a) { acceleration_ = a; }
+  void setHasAccelerometer(bool value) { hasAccelerometer_ = value; }
   void setDpi(float dpi) { dpi_ = dpi; }
   void setScreenSize(glm::vec2 size) { screenSize_ = size; }
   void gamepadButtonPressed(GamepadButton b);
@@ -225,6 +228,7 @@ class Input {
   static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
   std::array<bool, kKeys> held_{}, down_{}, up_{};
   glm::vec3 acceleration_{0.0F, -1.0F, 0.0F};
+  bool hasAccelerometer_ = false;
   float dpi_ = 0.0F;
   glm::vec2 screenSize_{1280.0F, 720.0F};
   static constexpr std::size_t kPadButtons = static_cast<std::size_t>(GamepadButton::Count);

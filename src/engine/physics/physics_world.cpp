@@ -254,6 +254,13 @@ std::size_t PhysicsWorld::bodyCount() const { return static_cast<std::size_t>(im
 
 std::size_t PhysicsWorld::pairCount() const { return previous_.size(); }
 
+btCollisionWorld* PhysicsWorld::bulletWorld() const { return &impl_->world; }
+
+Collider* PhysicsWorld::colliderInSlot(int slot) const {
+  if (slot < 0 || static_cast<std::size_t>(slot) >= bodies_.size()) return nullptr;
+  return bodies_[static_cast<std::size_t>(slot)].collider;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Layers
 

@@ -54,6 +54,8 @@
 
 #include "engine/app.h"
 
+class btCollisionWorld;
+
 namespace engine {
 
 class Collider;
@@ -108,6 +110,11 @@ class PhysicsWorld final : public System {
   // Bodies in the world and touching pairs tracked since the last step.
   std::size_t bodyCount() const;
   std::size_t pairCount() const;
+
+  // For queries of the physics sources themselves (the character controller's sweeps): the
+  // Bullet world, and the collider of the body whose user index is `slot` (null if none).
+  btCollisionWorld* bulletWorld() const;
+  Collider* colliderInSlot(int slot) const;
 
   void physicsStep(float dt) override;
 
