@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -253,11 +254,38 @@ TEST_F(NullAudioTest, ListenerVolumeIsClampedAndAMissingClipLogsOnce) {
   EXPECT_EQ(backend->count(AudioOp::Play) + backend->count(AudioOp::PlayOneShot), 0U);
 }
 
+// The same loop made as it is read, as the game's music is: it hands out the clip's samples
+// from wherever the last read stopped.
+AudioClip streamedCopy(const AudioClip& clip) {
+  struct Reader final : engine::AudioStream {
+    explicit Reader(AudioClip c) : clip(std::move(c)) {}
+    void read(std::span<std::int16_t> out) override {
+      const std::span<const std::int16_t> s = clip.samples();
+      for (std::int16_t& v : out) {
+        v = s[at];
+        at = (at + 1) % s.size();
+      }
+    }
+    AudioClip clip;
+    std::size_t at = 0;
+  };
+  return AudioClip::streamed(clip.name(), clip.channels(), clip.frames(),
+                             [clip] { return std::make_unique<Reader>(clip); });
+}
+
 TEST(AudioClipTest, RejectsBadShapesAndWritesAWav) {
   LogCapture logs;
   EXPECT_FALSE(AudioClip("x", 3, std::vector<std::int16_t>(6)).isValid());
   EXPECT_FALSE(AudioClip("x", 2, std::vector<std::int16_t>(5)).isValid());
-  EXPECT_EQ(logs.lines.size(), 2U);
+  const auto opener = [] { return std::unique_ptr<engine::AudioStream>(); };
+  EXPECT_FALSE(AudioClip::streamed("x", 3, 10, opener).isValid());
+  EXPECT_FALSE(AudioClip::streamed("x", 2, 0, opener).isValid());
+  EXPECT_FALSE(AudioClip::streamed("x", 2, 10, nullptr).isValid());
+  EXPECT_EQ(logs.lines.size(), 5U);
+  const AudioClip unopenable = AudioClip::streamed("x", 2, 10, opener);
+  ASSERT_TRUE(unopenable.isValid());
+  EXPECT_FALSE(unopenable.inMemory().isValid()) << "a stream that cannot open reads as nothing, with a log line";
+  EXPECT_EQ(logs.lines.size(), 6U);
 
   const float in[] = {0.0F, 1.0F, -1.0F, 2.0F, 0.5F, -3.0F};
   const AudioClip c = AudioClip::fromFloat("s", 2, in);
@@ -273,6 +301,13 @@ TEST(AudioClipTest, RejectsBadShapesAndWritesAWav) {
   EXPECT_EQ(wav[22], 2);  // channels
   EXPECT_EQ(wav[24] | (wav[25] << 8), 44100 & 0xFFFF);
   EXPECT_EQ(wav[46] | (wav[47] << 8), 32767);  // second sample, little-endian
+
+  // A streamed clip has a length but no samples until it is read; read whole it is the clip.
+  const AudioClip streamed = streamedCopy(c);
+  EXPECT_TRUE(streamed.isStreamed());
+  EXPECT_EQ(streamed.frames(), 3U);
+  EXPECT_TRUE(streamed.samples().empty());
+  EXPECT_EQ(streamed.toWav(), wav);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -364,7 +399,7 @@ TEST(SdlAudioTest, OnlyOneMixerOpensAtATime) {
 // was still paused, before the mixer's first buffer: whole device buffers, none on a quiet
 // machine, one or more when the opening thread is slow. The mix tap sees every buffer the mixer
 // makes, so the file is lined up with it (and must hold it exactly) before anything is read.
-class DiskRender : public ::testing::Test {
+class DiskRender : public ::testing::TestWithParam<bool> {
  protected:
   struct Mark {
     std::int64_t before = 0;
@@ -515,12 +550,13 @@ bool silent(const std::vector<std::int16_t>& out, std::int64_t from, std::int64_
   return true;
 }
 
-TEST_F(DiskRender, ListenerVolumeMuteAndEffectsReachTheMixAsPlayed) {
+// The music is held in memory (false) or streamed (true): the mix must not tell them apart.
+TEST_P(DiskRender, ListenerVolumeMuteAndEffectsReachTheMixAsPlayed) {
   const AudioClip musicClip = noiseMusic(3.0);
   const AudioClip effect = toneEffect(0.1, 1000.0, 12000.0);
   constexpr std::int64_t kStep = kRate * 2 / 5;  // 0.4 s between the steps
   AudioSource& music = app->createObject("Music").addComponent<AudioSource>();
-  music.setClip(musicClip);
+  music.setClip(GetParam() ? streamedCopy(musicClip) : musicClip);
   music.setLoop(true);
   AudioSource& board = app->createObject("Board").addComponent<AudioSource>();
 
@@ -591,5 +627,6 @@ TEST_F(DiskRender, ListenerVolumeMuteAndEffectsReachTheMixAsPlayed) {
   EXPECT_LT(std::abs(correlation(out, backFrom, end, musicClip, start + (unmuted.before - muted.before))), 0.05)
       << "the music did not stand still while muted";
 }
+INSTANTIATE_TEST_SUITE_P(MusicInMemoryOrStreamed, DiskRender, ::testing::Bool());
 
 }  // namespace

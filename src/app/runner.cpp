@@ -268,9 +268,9 @@ bool Runner::setUp(const Options& options, std::string& error) {
   }
 
   // Sound: the device only with a window; headless runs never open one (the trace records what
-  // the sound board plays).
-  game::content::prepareIngameMusic();
+  // the sound board plays) and never compose the music, which only a device reads.
   if (window_) {
+    game::content::prepareIngameMusic();
     app.addSystem(std::make_unique<engine::AudioSystem>(engine::openSdlAudio()));
   } else {
     app.addSystem(std::make_unique<engine::AudioSystem>(
