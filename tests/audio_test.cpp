@@ -550,13 +550,15 @@ bool silent(const std::vector<std::int16_t>& out, std::int64_t from, std::int64_
   return true;
 }
 
-// The music is held in memory (false) or streamed (true): the mix must not tell them apart.
+// The music and the effect are held in memory (false) or streamed (true): the mix must not tell
+// them apart.
 TEST_P(DiskRender, ListenerVolumeMuteAndEffectsReachTheMixAsPlayed) {
   const AudioClip musicClip = noiseMusic(3.0);
   const AudioClip effect = toneEffect(0.1, 1000.0, 12000.0);
   constexpr std::int64_t kStep = kRate * 2 / 5;  // 0.4 s between the steps
   AudioSource& music = app->createObject("Music").addComponent<AudioSource>();
   music.setClip(GetParam() ? streamedCopy(musicClip) : musicClip);
+  const AudioClip effectPlayed = GetParam() ? streamedCopy(effect) : effect;
   music.setLoop(true);
   AudioSource& board = app->createObject("Board").addComponent<AudioSource>();
 
@@ -564,14 +566,14 @@ TEST_P(DiskRender, ListenerVolumeMuteAndEffectsReachTheMixAsPlayed) {
   const Mark quiet = step([&] { AudioListener::setVolume(0.0F); });
   const Mark started = step([&] {
     music.play();
-    board.playOneShot(effect);  // played while the listener hears nothing
+    board.playOneShot(effectPlayed);  // played while the listener hears nothing
   });
   ASSERT_TRUE(waitUntil(started.after + kStep));
   const Mark audible = step([&] { AudioListener::setVolume(1.0F); });
   ASSERT_TRUE(waitUntil(audible.after + kStep));
   const Mark muted = step([&] { music.setMute(true); });
   ASSERT_TRUE(waitUntil(muted.after + kStep / 2));
-  const Mark shot = step([&] { board.playOneShot(effect, 0.5F); });
+  const Mark shot = step([&] { board.playOneShot(effectPlayed, 0.5F); });
   ASSERT_TRUE(waitUntil(shot.after + kStep));
   const Mark unmuted = step([&] { music.setMute(false); });
   ASSERT_TRUE(waitUntil(unmuted.after + kStep));

@@ -279,13 +279,24 @@ TEST_F(EffectClips, NoTwoSoundAlike) {
   EXPECT_GT(coins, 0.3);
 }
 
-TEST_F(EffectClips, AreTheSameEveryTime) {
+// The sound board's clips are streamed: they must have the made clips' names and lengths
+// before anything is made (headless runs time the sounds by them) and their samples once read.
+TEST_F(EffectClips, AreTheSameEveryTimeAndAsTheBoardsStreamedClips) {
   const std::vector<AudioClip> again = content::makeEffectClips();
+  const std::vector<AudioClip>& board = content::effectClips();
   ASSERT_EQ(again.size(), clips->size());
+  ASSERT_EQ(board.size(), clips->size());
   for (std::size_t i = 0; i < again.size(); ++i) {
-    EXPECT_TRUE(std::equal(again[i].samples().begin(), again[i].samples().end(), (*clips)[i].samples().begin(),
-                           (*clips)[i].samples().end()))
-        << again[i].name();
+    const AudioClip& made = (*clips)[i];
+    SCOPED_TRACE(made.name());
+    EXPECT_TRUE(
+        std::equal(again[i].samples().begin(), again[i].samples().end(), made.samples().begin(), made.samples().end()));
+    EXPECT_TRUE(board[i].isStreamed());
+    EXPECT_EQ(board[i].name(), made.name());
+    EXPECT_EQ(board[i].channels(), made.channels());
+    EXPECT_EQ(board[i].frames(), made.frames());
+    const AudioClip read = board[i].inMemory();
+    EXPECT_TRUE(std::equal(read.samples().begin(), read.samples().end(), made.samples().begin(), made.samples().end()));
   }
 }
 
