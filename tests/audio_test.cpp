@@ -359,16 +359,15 @@ TEST(SdlAudioTest, AFailingDeviceGivesOneLogLineAndTheSilentBackend) {
     env.set("SDL_AUDIODRIVER", c.driver);
     env.set("SDL_DISKAUDIOFILE", c.file);
     LogCapture logs;
-    engine::App app;
+    auto app = std::make_unique<engine::App>();
     std::unique_ptr<engine::AudioBackend> backend = engine::openSdlAudio();
     ASSERT_EQ(logs.lines.size(), 1U);
     auto* silent = dynamic_cast<NullAudioBackend*>(backend.get());
     ASSERT_NE(silent, nullptr) << "got backend " << backend->name();
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0U) << "SDL's audio is left as it was found";
 
     // Nothing else changes: sources play, stop and report as with a device.
-    auto* b = &app.addSystem(std::make_unique<AudioSystem>(std::move(backend)));
-    AudioSource& s = app.createObject("Music").addComponent<AudioSource>();
+    auto* b = &app->addSystem(std::make_unique<AudioSystem>(std::move(backend)));
+    AudioSource& s = app->createObject("Music").addComponent<AudioSource>();
     s.setClip(constantClip("music", 1.0));
     s.play();
     EXPECT_TRUE(s.isPlaying());
@@ -376,6 +375,8 @@ TEST(SdlAudioTest, AFailingDeviceGivesOneLogLineAndTheSilentBackend) {
     EXPECT_FLOAT_EQ(b->listenerVolume(), 0.0F);
     EXPECT_TRUE(silent->events().empty()) << "the fallback keeps no record";
     EXPECT_EQ(logs.lines.size(), 1U);
+    app.reset();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0U) << "SDL's audio is left as it was found once the backend is gone";
   }
 }
 

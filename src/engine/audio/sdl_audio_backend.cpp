@@ -293,11 +293,34 @@ void SdlAudioBackend::setMixTap(MixTap tap, void* user) {
   Mix_SetPostMix(&State::postMix, s_.get());
 }
 
+namespace {
+// The silent fallback, holding SDL's audio subsystem until it goes. Closing the subsystem right
+// after a device failed to open waits for SDL's device-watching thread (ALSA's sleeps in steps
+// of 100 ms), which would hold up a start-up on a machine without a sound card.
+class SilentAfterFailedDevice final : public NullAudioBackend {
+ public:
+  explicit SilentAfterFailedDevice(bool holdsAudio)
+      : NullAudioBackend(NullAudioBackend::Recording::Off), holdsAudio_(holdsAudio) {}
+  ~SilentAfterFailedDevice() override {
+    if (holdsAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+ private:
+  bool holdsAudio_;
+};
+}  // namespace
+
 std::unique_ptr<AudioBackend> openSdlAudio(const SdlAudioOptions& options) {
+  // One reference of our own to the subsystem, so a failed open below does not close it.
+  const bool held = !gMixerOpen && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   std::string error;
-  if (std::unique_ptr<SdlAudioBackend> b = SdlAudioBackend::open(options, error)) return b;
+  std::unique_ptr<SdlAudioBackend> b = SdlAudioBackend::open(options, error);
+  if (b) {
+    if (held) SDL_QuitSubSystem(SDL_INIT_AUDIO);  // the backend holds its own
+    return b;
+  }
   log("sound: " + error + "; the game goes on without sound");
-  return std::make_unique<NullAudioBackend>(NullAudioBackend::Recording::Off);
+  return std::make_unique<SilentAfterFailedDevice>(held);
 }
 
 }  // namespace engine
