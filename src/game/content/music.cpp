@@ -71,6 +71,8 @@ std::size_t frames(float s) { return static_cast<std::size_t>(s * kRate); }
 // comes out the same whichever piece it is made in. A sound running past the end of the loop
 // wraps to its start, so the loop joins without a seam. ----
 
+enum class Timbre { Lead, Soft, Dark };
+
 struct Placed {
   const float* l = nullptr;  // the sound, or a stereo sound's left side
   const float* r = nullptr;  // a stereo sound's right side; nullptr for a mono sound
@@ -81,6 +83,10 @@ struct Placed {
   float sendLevel = 0.0F;  // the share of the sound (after gl) fed to the echo
   bool send = false;
   bool pumped = false;  // a stereo sound ducked under each beat's kick
+  // A lead note, made as it plays (l is then nullptr).
+  int leadMidi = 0;
+  int leadLen16 = 0;
+  Timbre leadTimbre = Timbre::Lead;
 };
 
 // The ping-pong echo's delay lines, a dotted eighth long.
@@ -238,60 +244,93 @@ std::vector<float> renderPluck(int note) {
   return s;
 }
 
-enum class Timbre { Lead, Soft, Dark };
+// One note of the lead, made a frame at a time. The melody has many long notes (with their
+// tails, four fifths of what the instruments would otherwise keep), so they are made as they
+// play rather than kept.
+class LeadNote {
+ public:
+  LeadNote() = default;
+  LeadNote(int note, std::size_t len16, Timbre timbre)
+      : len_(len16 * k16),
+        size_(len_ + frames(timbre == Timbre::Soft ? 1.0F : 0.3F)),
+        soft_(timbre == Timbre::Soft),
+        hz_(midiHz(note)),
+        cutoff_(timbre == Timbre::Dark ? 650.0F : 900.0F),
+        sweep_(timbre == Timbre::Dark ? 1500.0F : 2600.0F),
+        releaseStep_(std::exp(-1.0F / ((soft_ ? 0.3F : 0.06F) * kRate))),
+        attackFrames_((soft_ ? 0.04F : 0.008F) * kRate) {
+    b_.phase = 0.37F;
+  }
+  static std::size_t sizeOf(std::size_t len16, Timbre timbre) {
+    return len16 * k16 + frames(timbre == Timbre::Soft ? 1.0F : 0.3F);
+  }
 
-std::vector<float> renderLead(int note, std::size_t len16, Timbre timbre) {
-  const std::size_t len = len16 * k16;
-  const bool soft = timbre == Timbre::Soft;
-  std::vector<float> s(len + frames(soft ? 1.0F : 0.3F));
-  const float hz = midiHz(note);
-  Osc a;
-  Osc b;
-  Osc c;
-  b.phase = 0.37F;
-  LowPass lp;
-  const float cutoff = timbre == Timbre::Dark ? 650.0F : 900.0F;
-  const float sweep = timbre == Timbre::Dark ? 1500.0F : 2600.0F;
-  // Envelopes and the vibrato run as recurrences: no exp() or sin() per frame.
-  const float bodyStep = std::exp(-1.0F / (0.1F * kRate));
-  const float sweepStep = std::exp(-32.0F / (0.2F * kRate));
-  const float releaseStep = std::exp(-1.0F / ((soft ? 0.3F : 0.06F) * kRate));
-  const float w = kTwoPi * 5.5F / kRate;
-  const float cw = std::cos(w);
-  const float sw = std::sin(w);
-  float lfoC = 1.0F;
-  float lfoS = 0.0F;
-  float body = 1.0F;
-  float filterEnv = 1.0F;
-  float release = 1.0F;
-  const float attackFrames = (soft ? 0.04F : 0.008F) * kRate;
-  const auto vibratoStart = static_cast<float>(frames(0.15F));
-  const float vibratoRamp = 0.2F * kRate;
-  for (std::size_t i = 0; i < s.size(); ++i) {
+  std::size_t size() const { return size_; }
+  std::size_t made() const { return i_; }  // frames made so far
+
+  float next() {
+    const std::size_t i = i_++;
     const auto fi = static_cast<float>(i);
-    const float depth = 0.006F * std::clamp((fi - vibratoStart) / vibratoRamp, 0.0F, 1.0F);
-    const float f = hz * (1.0F + depth * lfoS);
-    const float nc = lfoC * cw - lfoS * sw;
-    lfoS = lfoS * cw + lfoC * sw;
-    lfoC = nc;
+    const float depth = 0.006F * std::clamp((fi - vibratoStart_) / vibratoRamp_, 0.0F, 1.0F);
+    const float f = hz_ * (1.0F + depth * lfoS_);
+    const float nc = lfoC_ * cw_ - lfoS_ * sw_;
+    lfoS_ = lfoS_ * cw_ + lfoC_ * sw_;
+    lfoC_ = nc;
     float v = 0.0F;
-    if (soft) {
-      v = a.triangle(f) + 0.3F * b.sine(2.0F * f);
+    if (soft_) {
+      v = a_.triangle(f) + 0.3F * b_.sine(2.0F * f);
     } else {
       if (i % 32 == 0) {
-        lp.set(cutoff + sweep * filterEnv, 1.4F);
-        filterEnv *= sweepStep;
+        lp_.set(cutoff_ + sweep_ * filterEnv_, 1.4F);
+        filterEnv_ *= sweepStep_;
       }
-      v = lp.run(0.5F * a.saw(f * 1.0029F) + 0.5F * b.saw(f * 0.9971F) + 0.3F * c.square(0.5F * f));
+      v = lp_.run(0.5F * a_.saw(f * 1.0029F) + 0.5F * b_.saw(f * 0.9971F) + 0.3F * c_.square(0.5F * f));
     }
-    const float attack = std::min(fi / attackFrames, 1.0F);
-    const float level = soft ? 1.0F : 0.85F + 0.15F * body;
-    body *= bodyStep;
-    if (i >= len) release *= releaseStep;
-    s[i] = v * attack * level * release;
+    const float attack = std::min(fi / attackFrames_, 1.0F);
+    const float level = soft_ ? 1.0F : 0.85F + 0.15F * body_;
+    body_ *= bodyStep_;
+    if (i >= len_) release_ *= releaseStep_;
+    return v * attack * level * release_;
   }
-  return s;
-}
+
+ private:
+  std::size_t len_ = 0;
+  std::size_t size_ = 0;
+  std::size_t i_ = 0;
+  bool soft_ = false;
+  float hz_ = 0.0F;
+  float cutoff_ = 0.0F;
+  float sweep_ = 0.0F;
+  // Envelopes and the vibrato run as recurrences: no exp() or sin() per frame.
+  float bodyStep_ = std::exp(-1.0F / (0.1F * kRate));
+  float sweepStep_ = std::exp(-32.0F / (0.2F * kRate));
+  float releaseStep_ = 0.0F;
+  float cw_ = std::cos(kTwoPi * 5.5F / kRate);
+  float sw_ = std::sin(kTwoPi * 5.5F / kRate);
+  float attackFrames_ = 0.0F;
+  float vibratoStart_ = static_cast<float>(frames(0.15F));
+  float vibratoRamp_ = 0.2F * kRate;
+  float lfoC_ = 1.0F;
+  float lfoS_ = 0.0F;
+  float body_ = 1.0F;
+  float filterEnv_ = 1.0F;
+  float release_ = 1.0F;
+  Osc a_;
+  Osc b_;
+  Osc c_;
+  LowPass lp_;
+};
+
+// The lead notes sounding in one reader of the score, each made up to where it has been heard.
+constexpr std::size_t kNoPlaced = static_cast<std::size_t>(-1);
+struct LeadVoices {
+  struct Voice {
+    std::size_t placed = kNoPlaced;  // which placed note, or none
+    LeadNote note;
+  };
+  std::array<Voice, 48> voices;  // a dozen sound at once at most; the rest is room to spare
+  std::array<float, kPiece> made{};
+};
 
 // ---- the score ----
 
@@ -479,7 +518,8 @@ class Score {
 
   // Adds frames [from, from + n) of the loop (n <= kPiece, from + n <= kN) into l and r, and
   // what the echo hears into send, all three zeroed by the caller; l and r may be nullptr.
-  void mixPiece(std::size_t from, std::size_t n, float* l, float* r, float* send) const {
+  // `leads` are the reader's sounding lead notes, carried from its previous piece.
+  void mixPiece(std::size_t from, std::size_t n, float* l, float* r, float* send, LeadVoices& leads) const {
     const std::size_t to = from + n;
     // Sounds composed in a bar start in that bar, so only the bars that can reach the piece
     // are looked at, in their composed order; sounds wrapping past the end come from the last.
@@ -497,11 +537,11 @@ class Score {
         const std::size_t end = p.at + p.len;
         if (p.at < to && end > from) {
           const std::size_t a = std::max(from, p.at);
-          add(p, a - p.at, a - from, std::min(to, end) - a, l, r, send);
+          add(k, a - p.at, a - from, std::min(to, end) - a, l, r, send, leads);
         }
         if (end > kN && end - kN > from) {
           // The wrapped part starts at frame 0, at or before `from`.
-          add(p, from + kN - p.at, 0, std::min(to, end - kN) - from, l, r, send);
+          add(k, from + kN - p.at, 0, std::min(to, end - kN) - from, l, r, send, leads);
         }
       }
     };
@@ -516,26 +556,68 @@ class Score {
   // The echo's state at the loop's first frame: it has heard the end of the loop.
   const Echo& startEcho() const { return startEcho_; }
 
+  // Readies a reader starting at the loop's first frame: the notes that ring on past the
+  // loop's end into its start are made up to there (on the opening thread, not the audio one).
+  void startLeads(LeadVoices& leads) const {
+    for (std::size_t k = 0; k < placed_.size(); ++k) {
+      const Placed& p = placed_[k];
+      if (!p.l && p.at + p.len > kN) static_cast<void>(leadVoice(k, kN - p.at, leads));
+    }
+  }
+
  private:
-  void add(const Placed& p, std::size_t i0, std::size_t j0, std::size_t n, float* l, float* r, float* send) const {
+  // The voice making placed note k, made up to frame i0 of the note. One that stopped
+  // elsewhere, or a new one, starts the note again and runs it up to there.
+  LeadNote& leadVoice(std::size_t k, std::size_t i0, LeadVoices& leads) const {
+    LeadVoices::Voice* voice = nullptr;
+    for (LeadVoices::Voice& v : leads.voices) {
+      if (v.placed == k) voice = &v;
+    }
+    for (std::size_t i = 0; !voice && i < leads.voices.size(); ++i) {
+      if (leads.voices[i].placed == kNoPlaced) voice = &leads.voices[i];
+    }
+    if (!voice) voice = &leads.voices[0];  // never with the score's dozen at once
+    if (voice->placed != k || voice->note.made() != i0) {
+      const Placed& p = placed_[k];
+      voice->placed = k;
+      voice->note = LeadNote(p.leadMidi, static_cast<std::size_t>(p.leadLen16), p.leadTimbre);
+      while (voice->note.made() < i0) static_cast<void>(voice->note.next());
+    }
+    return voice->note;
+  }
+
+  void add(std::size_t placedIndex, std::size_t i0, std::size_t j0, std::size_t n, float* l, float* r, float* send,
+           LeadVoices& leads) const {
+    const Placed& p = placed_[placedIndex];
+    // The sound's frames i0 onwards: kept ones from the instruments, a lead note as it is made.
+    const float* s = p.l ? p.l + i0 : leads.made.data();
+    if (!p.l) {
+      LeadNote& note = leadVoice(placedIndex, i0, leads);
+      for (std::size_t k = 0; k < n; ++k) leads.made[k] = note.next();
+      if (note.made() == note.size()) {
+        for (LeadVoices::Voice& v : leads.voices) {
+          if (v.placed == placedIndex) v.placed = kNoPlaced;
+        }
+      }
+    }
     if (l) {
       if (p.r) {
         // i0 counts from the sound's start, which falls on a beat.
         for (std::size_t k = 0; k < n; ++k) {
           const std::size_t i = i0 + k;
           const float g = p.pumped ? p.gl * pump_[i % kBeat] : p.gl;
-          l[j0 + k] += p.l[i] * g;
+          l[j0 + k] += s[k] * g;
           r[j0 + k] += p.r[i] * g;
         }
       } else {
         for (std::size_t k = 0; k < n; ++k) {
-          l[j0 + k] += p.l[i0 + k] * p.gl;
-          r[j0 + k] += p.l[i0 + k] * p.gr;
+          l[j0 + k] += s[k] * p.gl;
+          r[j0 + k] += s[k] * p.gr;
         }
       }
     }
     if (p.send && send) {
-      for (std::size_t k = 0; k < n; ++k) send[j0 + k] += p.l[i0 + k] * p.gl * p.sendLevel;
+      for (std::size_t k = 0; k < n; ++k) send[j0 + k] += s[k] * p.gl * p.sendLevel;
     }
   }
 
@@ -548,12 +630,13 @@ class Score {
   void primeEcho() {
     const std::size_t prime = frames(3.0F);
     std::array<float, kPiece> send{};
+    auto leads = std::make_unique<LeadVoices>();
     float ol = 0.0F;
     float orr = 0.0F;
     for (std::size_t at = kN - prime; at < kN; at += kPiece) {
       const std::size_t n = std::min(kPiece, kN - at);
       std::fill_n(send.begin(), n, 0.0F);
-      mixPiece(at, n, nullptr, nullptr, send.data());
+      mixPiece(at, n, nullptr, nullptr, send.data(), *leads);
       for (std::size_t k = 0; k < n; ++k) startEcho_.step(send[k], ol, orr);
     }
   }
@@ -730,17 +813,12 @@ class Score {
     }
   }
 
-  const std::vector<float>& leadNote(int midi, int len16, Timbre timbre) {
-    auto key = std::make_tuple(midi, len16, static_cast<int>(timbre));
-    auto it = leads_.find(key);
-    if (it == leads_.end()) it = leads_.emplace(key, renderLead(midi, static_cast<std::size_t>(len16), timbre)).first;
-    return it->second;
-  }
-
   void playNote(std::size_t at, const Note& n, int transpose, Timbre timbre, float gain, float sendLevel) {
-    const std::vector<float>& s = leadNote(n.midi + transpose, n.len, timbre);
     const std::size_t start = pos(at, n.start);
-    Placed placed{s.data(), nullptr, start % kN, s.size(), gain, gain};
+    Placed placed{nullptr, nullptr, start % kN, LeadNote::sizeOf(static_cast<std::size_t>(n.len), timbre), gain, gain};
+    placed.leadMidi = n.midi + transpose;
+    placed.leadLen16 = n.len;
+    placed.leadTimbre = timbre;
     placed.send = true;
     placed.sendLevel = sendLevel;
     placed_.push_back(placed);
@@ -792,7 +870,6 @@ class Score {
   std::map<std::pair<int, int>, std::vector<float>> bass_;
   std::map<int, StereoSound> pads_;
   std::map<int, std::vector<float>> plucks_;
-  std::map<std::tuple<int, int, int>, std::vector<float>> leads_;
   Noise humanize_{77};
   std::vector<Placed> placed_;
   std::vector<std::size_t> barFirst_;  // the first placed sound of each bar
@@ -804,7 +881,9 @@ class Score {
 // last: what the mixer reads on the audio thread. Allocates nothing once made.
 class MusicStream final : public engine::AudioStream {
  public:
-  explicit MusicStream(std::shared_ptr<const Score> score) : score_(std::move(score)), echo_(score_->startEcho()) {}
+  explicit MusicStream(std::shared_ptr<const Score> score) : score_(std::move(score)), echo_(score_->startEcho()) {
+    score_->startLeads(leads_);
+  }
 
   void read(std::span<std::int16_t> out) override {
     const std::size_t total = out.size() / 2;
@@ -817,7 +896,7 @@ class MusicStream final : public engine::AudioStream {
       std::fill_n(l_.begin(), n, 0.0F);
       std::fill_n(r_.begin(), n, 0.0F);
       std::fill_n(send_.begin(), n, 0.0F);
-      score_->mixPiece(at_, n, l_.data(), r_.data(), send_.data());
+      score_->mixPiece(at_, n, l_.data(), r_.data(), send_.data(), leads_);
       float ol = 0.0F;
       float orr = 0.0F;
       for (std::size_t k = 0; k < n; ++k) {
@@ -843,6 +922,7 @@ class MusicStream final : public engine::AudioStream {
   std::array<float, kPiece> l_{};
   std::array<float, kPiece> r_{};
   std::array<float, kPiece> send_{};
+  LeadVoices leads_;
 };
 
 // The one score of the process, composed once on another thread.

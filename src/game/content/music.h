@@ -22,7 +22,7 @@ inline constexpr float kMusicPeak = 0.6F;  // of full scale: effects play on top
 // The whole loop in memory, made as a stream makes it: for tests and tools that read every
 // sample (15 MB; about 0.2 s of one core).
 engine::AudioClip makeIngameMusic();
-// Starts composing the process's one score (the instruments' sounds and where they play, a few
+// Starts composing the process's one score (the instruments' sounds and where they play, about 10
 // megabytes) on another thread and returns at once. Only a sound device needs it: call it early
 // in a start-up that opens one, so the score is ready when a run starts the music.
 void prepareIngameMusic();
