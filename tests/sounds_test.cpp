@@ -314,7 +314,8 @@ TEST(IngameMusic, ALongCleanLoopThatNeverRepeatsWithinItself) {
   for (std::int16_t v : s) peak = std::max(peak, std::abs(static_cast<int>(v)));
   // The stream scales by the mix's peak measured beforehand: the loudest sample lands exactly
   // on the level only while that measure matches the score.
-  EXPECT_EQ(peak, std::lrint(content::kMusicPeak * 32767.0F)) << "normalised, never clipped";
+  EXPECT_EQ(peak, std::lrint(content::kMusicPeak * 32767.0F))
+      << "normalised, never clipped; after a change of the score, measure the mix's peak again";
 
   // Never drops out: every beat has sound.
   constexpr std::size_t kBeatFrames = 4 * content::kMusicFramesPerSixteenth;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "game/content/synth.h"
