@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +35,29 @@ void BM_MakeIngameMusic(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(game::content::makeIngameMusic());
 }
 BENCHMARK(BM_MakeIngameMusic)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The streamed music as a mixer plays it: opening a reader (on the thread that starts the
+// music), and one device buffer of 512 frames after another (on the audio thread), over the loop.
+void BM_MusicStreamOpen(benchmark::State& state) {
+  game::content::prepareIngameMusic();
+  game::content::waitForIngameMusic();
+  for (auto _ : state) benchmark::DoNotOptimize(game::content::ingameMusic().openStream());
+}
+BENCHMARK(BM_MusicStreamOpen)->Unit(benchmark::kMillisecond);
+
+void BM_MusicStreamBuffer(benchmark::State& state) {
+  std::unique_ptr<engine::AudioStream> stream = game::content::ingameMusic().openStream();
+  std::vector<std::int16_t> buffer(2 * 512);
+  const auto start = Clock::now();
+  for (auto _ : state) {
+    stream->read(buffer);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  const double perBuffer = std::chrono::duration<double>(Clock::now() - start).count() /
+                           static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["cpu_pct_of_core"] = 100.0 * perBuffer / (512.0 / engine::AudioClip::kSampleRate);
+}
+BENCHMARK(BM_MusicStreamBuffer)->Unit(benchmark::kMicrosecond);
 
 double cpuSeconds() {
   rusage u{};

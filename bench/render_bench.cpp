@@ -10,7 +10,14 @@
 // built into its draw list with label pictures cached (counters: quads and batches a frame).
 //
 // LANESHIFT_BENCH_PICTURE=FILE.png keeps the last frame of the first run for a person to see.
+//
+// Memory (rss_mb is the process's peak): offscreen, presenting neither flushes nor waits, and
+// with frames handed over faster than llvmpipe's threads draw them their work piles up (about a
+// third of a megabyte a frame here: 580 MB after a few thousand frames). Each frame therefore
+// ends with the glFinish the paced game does before its present; it is counted in present_ms.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -18,6 +25,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/window.h"
@@ -50,11 +58,13 @@ void sandboxFrame(benchmark::State& state) {
     return;
   }
   app->loadScene("RenderSandbox");
+  const bool offscreen = std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen";
   // Warm up: GPU copies, text pictures, particles up to their steady count.
   for (int i = 0; i < 60; ++i) {
     window->pollEvents(*app);
     app->runFrame(1.0 / 60.0);
     window->endFrame(*app);
+    if (offscreen) glFinish();
   }
   const auto* world = app->system<engine::RenderWorld>();
   using Clock = std::chrono::steady_clock;
@@ -70,6 +80,7 @@ void sandboxFrame(benchmark::State& state) {
     app->runFrame(1.0 / 60.0);
     const auto t1 = Clock::now();
     window->endFrame(*app);
+    if (offscreen) glFinish();  // see the top
     const auto t2 = Clock::now();
     const double d = world->lastFrame().drawSeconds;
     sim += std::chrono::duration<double>(t1 - t0).count() - d;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -253,11 +254,38 @@ TEST_F(NullAudioTest, ListenerVolumeIsClampedAndAMissingClipLogsOnce) {
   EXPECT_EQ(backend->count(AudioOp::Play) + backend->count(AudioOp::PlayOneShot), 0U);
 }
 
+// The same loop made as it is read, as the game's music is: it hands out the clip's samples
+// from wherever the last read stopped.
+AudioClip streamedCopy(const AudioClip& clip) {
+  struct Reader final : engine::AudioStream {
+    explicit Reader(AudioClip c) : clip(std::move(c)) {}
+    void read(std::span<std::int16_t> out) override {
+      const std::span<const std::int16_t> s = clip.samples();
+      for (std::int16_t& v : out) {
+        v = s[at];
+        at = (at + 1) % s.size();
+      }
+    }
+    AudioClip clip;
+    std::size_t at = 0;
+  };
+  return AudioClip::streamed(clip.name(), clip.channels(), clip.frames(),
+                             [clip] { return std::make_unique<Reader>(clip); });
+}
+
 TEST(AudioClipTest, RejectsBadShapesAndWritesAWav) {
   LogCapture logs;
   EXPECT_FALSE(AudioClip("x", 3, std::vector<std::int16_t>(6)).isValid());
   EXPECT_FALSE(AudioClip("x", 2, std::vector<std::int16_t>(5)).isValid());
-  EXPECT_EQ(logs.lines.size(), 2U);
+  const auto opener = [] { return std::unique_ptr<engine::AudioStream>(); };
+  EXPECT_FALSE(AudioClip::streamed("x", 3, 10, opener).isValid());
+  EXPECT_FALSE(AudioClip::streamed("x", 2, 0, opener).isValid());
+  EXPECT_FALSE(AudioClip::streamed("x", 2, 10, nullptr).isValid());
+  EXPECT_EQ(logs.lines.size(), 5U);
+  const AudioClip unopenable = AudioClip::streamed("x", 2, 10, opener);
+  ASSERT_TRUE(unopenable.isValid());
+  EXPECT_FALSE(unopenable.inMemory().isValid()) << "a stream that cannot open reads as nothing, with a log line";
+  EXPECT_EQ(logs.lines.size(), 6U);
 
   const float in[] = {0.0F, 1.0F, -1.0F, 2.0F, 0.5F, -3.0F};
   const AudioClip c = AudioClip::fromFloat("s", 2, in);
@@ -273,6 +301,13 @@ TEST(AudioClipTest, RejectsBadShapesAndWritesAWav) {
   EXPECT_EQ(wav[22], 2);  // channels
   EXPECT_EQ(wav[24] | (wav[25] << 8), 44100 & 0xFFFF);
   EXPECT_EQ(wav[46] | (wav[47] << 8), 32767);  // second sample, little-endian
+
+  // A streamed clip has a length but no samples until it is read; read whole it is the clip.
+  const AudioClip streamed = streamedCopy(c);
+  EXPECT_TRUE(streamed.isStreamed());
+  EXPECT_EQ(streamed.frames(), 3U);
+  EXPECT_TRUE(streamed.samples().empty());
+  EXPECT_EQ(streamed.toWav(), wav);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -324,16 +359,15 @@ TEST(SdlAudioTest, AFailingDeviceGivesOneLogLineAndTheSilentBackend) {
     env.set("SDL_AUDIODRIVER", c.driver);
     env.set("SDL_DISKAUDIOFILE", c.file);
     LogCapture logs;
-    engine::App app;
+    auto app = std::make_unique<engine::App>();
     std::unique_ptr<engine::AudioBackend> backend = engine::openSdlAudio();
     ASSERT_EQ(logs.lines.size(), 1U);
     auto* silent = dynamic_cast<NullAudioBackend*>(backend.get());
     ASSERT_NE(silent, nullptr) << "got backend " << backend->name();
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0U) << "SDL's audio is left as it was found";
 
     // Nothing else changes: sources play, stop and report as with a device.
-    auto* b = &app.addSystem(std::make_unique<AudioSystem>(std::move(backend)));
-    AudioSource& s = app.createObject("Music").addComponent<AudioSource>();
+    auto* b = &app->addSystem(std::make_unique<AudioSystem>(std::move(backend)));
+    AudioSource& s = app->createObject("Music").addComponent<AudioSource>();
     s.setClip(constantClip("music", 1.0));
     s.play();
     EXPECT_TRUE(s.isPlaying());
@@ -341,6 +375,8 @@ TEST(SdlAudioTest, AFailingDeviceGivesOneLogLineAndTheSilentBackend) {
     EXPECT_FLOAT_EQ(b->listenerVolume(), 0.0F);
     EXPECT_TRUE(silent->events().empty()) << "the fallback keeps no record";
     EXPECT_EQ(logs.lines.size(), 1U);
+    app.reset();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0U) << "SDL's audio is left as it was found once the backend is gone";
   }
 }
 
@@ -364,7 +400,7 @@ TEST(SdlAudioTest, OnlyOneMixerOpensAtATime) {
 // was still paused, before the mixer's first buffer: whole device buffers, none on a quiet
 // machine, one or more when the opening thread is slow. The mix tap sees every buffer the mixer
 // makes, so the file is lined up with it (and must hold it exactly) before anything is read.
-class DiskRender : public ::testing::Test {
+class DiskRender : public ::testing::TestWithParam<bool> {
  protected:
   struct Mark {
     std::int64_t before = 0;
@@ -515,12 +551,15 @@ bool silent(const std::vector<std::int16_t>& out, std::int64_t from, std::int64_
   return true;
 }
 
-TEST_F(DiskRender, ListenerVolumeMuteAndEffectsReachTheMixAsPlayed) {
+// The music and the effect are held in memory (false) or streamed (true): the mix must not tell
+// them apart.
+TEST_P(DiskRender, ListenerVolumeMuteAndEffectsReachTheMixAsPlayed) {
   const AudioClip musicClip = noiseMusic(3.0);
   const AudioClip effect = toneEffect(0.1, 1000.0, 12000.0);
   constexpr std::int64_t kStep = kRate * 2 / 5;  // 0.4 s between the steps
   AudioSource& music = app->createObject("Music").addComponent<AudioSource>();
-  music.setClip(musicClip);
+  music.setClip(GetParam() ? streamedCopy(musicClip) : musicClip);
+  const AudioClip effectPlayed = GetParam() ? streamedCopy(effect) : effect;
   music.setLoop(true);
   AudioSource& board = app->createObject("Board").addComponent<AudioSource>();
 
@@ -528,14 +567,14 @@ TEST_F(DiskRender, ListenerVolumeMuteAndEffectsReachTheMixAsPlayed) {
   const Mark quiet = step([&] { AudioListener::setVolume(0.0F); });
   const Mark started = step([&] {
     music.play();
-    board.playOneShot(effect);  // played while the listener hears nothing
+    board.playOneShot(effectPlayed);  // played while the listener hears nothing
   });
   ASSERT_TRUE(waitUntil(started.after + kStep));
   const Mark audible = step([&] { AudioListener::setVolume(1.0F); });
   ASSERT_TRUE(waitUntil(audible.after + kStep));
   const Mark muted = step([&] { music.setMute(true); });
   ASSERT_TRUE(waitUntil(muted.after + kStep / 2));
-  const Mark shot = step([&] { board.playOneShot(effect, 0.5F); });
+  const Mark shot = step([&] { board.playOneShot(effectPlayed, 0.5F); });
   ASSERT_TRUE(waitUntil(shot.after + kStep));
   const Mark unmuted = step([&] { music.setMute(false); });
   ASSERT_TRUE(waitUntil(unmuted.after + kStep));
@@ -591,5 +630,6 @@ TEST_F(DiskRender, ListenerVolumeMuteAndEffectsReachTheMixAsPlayed) {
   EXPECT_LT(std::abs(correlation(out, backFrom, end, musicClip, start + (unmuted.before - muted.before))), 0.05)
       << "the music did not stand still while muted";
 }
+INSTANTIATE_TEST_SUITE_P(MusicInMemoryOrStreamed, DiskRender, ::testing::Bool());
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -278,20 +279,31 @@ TEST_F(EffectClips, NoTwoSoundAlike) {
   EXPECT_GT(coins, 0.3);
 }
 
-TEST_F(EffectClips, AreTheSameEveryTime) {
+// The sound board's clips are streamed: they must have the made clips' names and lengths
+// before anything is made (headless runs time the sounds by them) and their samples once read.
+TEST_F(EffectClips, AreTheSameEveryTimeAndAsTheBoardsStreamedClips) {
   const std::vector<AudioClip> again = content::makeEffectClips();
+  const std::vector<AudioClip>& board = content::effectClips();
   ASSERT_EQ(again.size(), clips->size());
+  ASSERT_EQ(board.size(), clips->size());
   for (std::size_t i = 0; i < again.size(); ++i) {
-    EXPECT_TRUE(std::equal(again[i].samples().begin(), again[i].samples().end(), (*clips)[i].samples().begin(),
-                           (*clips)[i].samples().end()))
-        << again[i].name();
+    const AudioClip& made = (*clips)[i];
+    SCOPED_TRACE(made.name());
+    EXPECT_TRUE(
+        std::equal(again[i].samples().begin(), again[i].samples().end(), made.samples().begin(), made.samples().end()));
+    EXPECT_TRUE(board[i].isStreamed());
+    EXPECT_EQ(board[i].name(), made.name());
+    EXPECT_EQ(board[i].channels(), made.channels());
+    EXPECT_EQ(board[i].frames(), made.frames());
+    const AudioClip read = board[i].inMemory();
+    EXPECT_TRUE(std::equal(read.samples().begin(), read.samples().end(), made.samples().begin(), made.samples().end()));
   }
 }
 
 // ---- the music ------------------------------------------------------------------------------
 
 TEST(IngameMusic, ALongCleanLoopThatNeverRepeatsWithinItself) {
-  const AudioClip& music = content::ingameMusic();
+  const AudioClip music = content::makeIngameMusic();
   ASSERT_TRUE(music.isValid());
   EXPECT_EQ(music.channels(), 2);
   EXPECT_EQ(music.frames(), static_cast<std::size_t>(content::kMusicFrames));
@@ -300,7 +312,10 @@ TEST(IngameMusic, ALongCleanLoopThatNeverRepeatsWithinItself) {
   const std::span<const std::int16_t> s = music.samples();
   int peak = 0;
   for (std::int16_t v : s) peak = std::max(peak, std::abs(static_cast<int>(v)));
-  EXPECT_NEAR(peak / 32767.0, content::kMusicPeak, 0.01) << "normalised, never clipped";
+  // The stream scales by the mix's peak measured beforehand: the loudest sample lands exactly
+  // on the level only while that measure matches the score.
+  EXPECT_EQ(peak, std::lrint(content::kMusicPeak * 32767.0F))
+      << "normalised, never clipped; after a change of the score, measure the mix's peak again";
 
   // Never drops out: every beat has sound.
   constexpr std::size_t kBeatFrames = 4 * content::kMusicFramesPerSixteenth;
@@ -350,12 +365,46 @@ TEST(IngameMusic, ALongCleanLoopThatNeverRepeatsWithinItself) {
   RecordProperty("closestPhrases", closestPair + " " + std::to_string(closest));
 }
 
-TEST(IngameMusic, IsTheSameEveryTime) {
-  const AudioClip& cached = content::ingameMusic();
-  const AudioClip fresh = content::makeIngameMusic();
-  EXPECT_TRUE(
-      std::equal(cached.samples().begin(), cached.samples().end(), fresh.samples().begin(), fresh.samples().end()));
-  EXPECT_EQ(&content::ingameMusic(), &cached) << "one copy per process";
+// The music is streamed: whatever pieces a mixer asks for, it hears the loop, and after its
+// last frame the first again, exactly.
+TEST(IngameMusic, AStreamInAnyPiecesPlaysTheSameLoopOverAndOver) {
+  const AudioClip& streamed = content::ingameMusic();
+  ASSERT_TRUE(streamed.isStreamed());
+  EXPECT_EQ(streamed.frames(), static_cast<std::size_t>(content::kMusicFrames));
+  EXPECT_EQ(&content::ingameMusic(), &streamed) << "one copy per process";
+  const AudioClip whole = content::makeIngameMusic();
+  const std::span<const std::int16_t> loop = whole.samples();
+
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> pieces;  // frames a read, in turn
+  };
+  const Case cases[] = {
+      {"device buffers", {512}},
+      {"odd sizes across the stream's own pieces", {7, 1023, 1, 1025, 4000}},
+      {"long reads", {100000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<engine::AudioStream> stream = streamed.openStream();
+    ASSERT_NE(stream, nullptr);
+    const std::size_t want = loop.size() + 2 * 200000;  // on into the second time round
+    std::vector<std::int16_t> heard;
+    heard.reserve(want + 2 * 100000);
+    std::vector<std::int16_t> piece;
+    for (std::size_t k = 0; heard.size() < want; ++k) {
+      piece.assign(2 * c.pieces[k % c.pieces.size()], 0);
+      stream->read(piece);
+      heard.insert(heard.end(), piece.begin(), piece.end());
+    }
+    std::size_t firstDifference = heard.size();
+    for (std::size_t i = 0; i < heard.size() && firstDifference == heard.size(); ++i) {
+      if (heard[i] != loop[i % loop.size()]) firstDifference = i;
+    }
+    EXPECT_EQ(firstDifference, heard.size()) << "at frame " << firstDifference / 2;
+  }
+  const AudioClip readWhole = streamed.inMemory();
+  EXPECT_TRUE(std::equal(loop.begin(), loop.end(), readWhole.samples().begin(), readWhole.samples().end()));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/json_writer.h"
 #include "engine/log.h"
 #include "game/content/music.h"
+#include "game/content/sounds.h"
 #include "game/game.h"
 #include "game/menus/character_selection.h"
 #include "game/menus/phrases.h"
@@ -110,6 +111,9 @@ Runner::Runner() = default;
 
 Runner::~Runner() {
   finish();
+  // The sounds being made on other threads read data that static destruction frees.
+  game::content::waitForIngameMusic();
+  game::content::waitForEffectClips();
   engine::setLogSink({});
   // The store goes with the app, after its components: they may still write records then.
   app_.reset();
@@ -118,6 +122,12 @@ Runner::~Runner() {
 
 bool Runner::setUp(const Options& options, std::string& error) {
   options_ = options;
+  if (!options.headless) {
+    // Only a sound device reads the music's and the effects' samples: they are made on other
+    // threads while the window opens, and a headless run never makes them.
+    game::content::prepareIngameMusic();
+    game::content::prepareEffectClips();
+  }
   app_ = std::make_unique<engine::App>();
   engine::App& app = *app_;
   game::registerGame(app, versionText());
@@ -269,7 +279,6 @@ bool Runner::setUp(const Options& options, std::string& error) {
 
   // Sound: the device only with a window; headless runs never open one (the trace records what
   // the sound board plays).
-  game::content::prepareIngameMusic();
   if (window_) {
     app.addSystem(std::make_unique<engine::AudioSystem>(engine::openSdlAudio()));
   } else {
@@ -309,7 +318,6 @@ void Runner::finish() {
   // A run refused in setUp prints nothing: an empty dump would pass for a store with no records.
   if (finished_ || !app_ || !ready_) return;
   finished_ = true;
-  game::content::waitForIngameMusic();
   if (window_ && store_) window_->saveGeometry(*store_);
   app_->trace().close();
   // A trace or a dump cut short by a full disk or a closed pipe is a failed run, not a short one.

@@ -21,8 +21,46 @@ AudioClip::AudioClip(std::string name, int channels, std::vector<std::int16_t> s
   auto data = std::make_shared<Data>();
   data->name = std::move(name);
   data->channels = channels;
+  data->frames = samples.size() / static_cast<std::size_t>(channels);
   data->samples = std::move(samples);
   data_ = std::move(data);
+}
+
+AudioClip AudioClip::streamed(std::string name, int channels, std::size_t frames, AudioStreamOpener open) {
+  AudioClip clip;
+  if (channels != 1 && channels != 2) {
+    log("audio clip '" + name + "': " + std::to_string(channels) +
+        " channels; only 1 or 2 are played, clip left empty");
+    return clip;
+  }
+  if (frames == 0 || !open) {
+    log("audio clip '" + name + "': a stream needs a length and a source; clip left empty");
+    return clip;
+  }
+  auto data = std::make_shared<Data>();
+  data->name = std::move(name);
+  data->channels = channels;
+  data->frames = frames;
+  data->open = std::move(open);
+  clip.data_ = std::move(data);
+  return clip;
+}
+
+std::unique_ptr<AudioStream> AudioClip::openStream() const {
+  if (!isStreamed()) return nullptr;
+  return data_->open();
+}
+
+AudioClip AudioClip::inMemory() const {
+  if (!isStreamed()) return *this;
+  std::unique_ptr<AudioStream> stream = openStream();
+  if (!stream) {
+    log("audio clip '" + data_->name + "': its stream could not be opened; clip left empty");
+    return {};
+  }
+  std::vector<std::int16_t> pcm(data_->frames * static_cast<std::size_t>(data_->channels));
+  stream->read(pcm);
+  return AudioClip(data_->name, data_->channels, std::move(pcm));
 }
 
 AudioClip AudioClip::fromFloat(std::string name, int channels, std::span<const float> samples) {
@@ -64,6 +102,7 @@ struct ByteWriter {
 
 std::vector<std::uint8_t> AudioClip::toWav() const {
   if (!data_) return {};
+  if (isStreamed()) return inMemory().toWav();
   const auto channelCount = static_cast<std::uint16_t>(data_->channels);
   const auto dataBytes = static_cast<std::uint32_t>(data_->samples.size() * sizeof(std::int16_t));
   std::vector<std::uint8_t> out(44 + static_cast<std::size_t>(dataBytes));

@@ -25,7 +25,7 @@ struct AudioEvent {
   bool loop = false;         // for Play
 };
 
-class NullAudioBackend final : public AudioBackend {
+class NullAudioBackend : public AudioBackend {
  public:
   enum class Recording { On, Off };
   // The record holds at most this many events; later ones are counted as dropped (one log line).

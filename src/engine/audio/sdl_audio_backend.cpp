@@ -28,15 +28,24 @@ struct SdlAudioBackend::State {
   struct Cached {
     AudioClip clip;  // keeps the samples alive: a chunk of the mix format points into them
     Mix_Chunk* chunk = nullptr;
+    AudioClip whole;  // a streamed clip played once, read whole; its chunk points into it
   };
   struct Channel {
     VoiceId voice = kNoVoice;
     float volume = 1.0F;
     bool muted = false;
+    // A streamed loop's reader. The audio thread uses it only while the channel plays, so it is
+    // replaced or dropped only when the channel is halted or idle.
+    std::unique_ptr<AudioStream> stream;
   };
 
   std::vector<Cached> chunks;
   std::vector<Channel> channels;
+  // A short silent loop that carries a streamed voice on its channel: the channel's effect
+  // writes the stream over it, so volume, muting, the listener's volume and halting work as for
+  // any other voice.
+  std::vector<std::int16_t> silence;
+  Mix_Chunk* silenceChunk = nullptr;
   VoiceId nextVoice = 1;
   std::string driver;
   int requestedFrames = 0;
@@ -56,19 +65,38 @@ struct SdlAudioBackend::State {
     s->framesMixed.fetch_add(static_cast<std::uint64_t>(frames), std::memory_order_release);
   }
 
+  // Runs on the audio thread, before the channel's volume is applied.
+  static void SDLCALL streamEffect(int /*channel*/, void* stream, int len, void* user) {
+    auto* reader = static_cast<AudioStream*>(user);
+    const auto samples = static_cast<std::size_t>(len) / sizeof(std::int16_t);
+    reader->read({static_cast<std::int16_t*>(stream), samples - samples % 2});
+  }
+
+  Mix_Chunk* loopCarrier() {
+    if (silenceChunk) return silenceChunk;
+    silence.assign(2 * 2048, 0);
+    silenceChunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(silence.data()),
+                                     static_cast<Uint32>(silence.size() * sizeof(std::int16_t)));
+    if (!silenceChunk) log(std::string("sound: no carrier for streamed sounds (") + SDL_GetError() + ")");
+    return silenceChunk;
+  }
+
   Mix_Chunk* chunkFor(const AudioClip& clip) {
     for (const Cached& c : chunks) {
       if (c.clip == clip) return c.chunk;
     }
     Mix_Chunk* chunk = nullptr;
-    const std::span<const std::int16_t> pcm = clip.samples();
-    if (clip.channels() == 2) {
+    // A streamed clip played once is read whole: only loops stream.
+    const AudioClip whole = clip.inMemory();
+    if (!whole.isValid()) return nullptr;
+    const std::span<const std::int16_t> pcm = whole.samples();
+    if (whole.channels() == 2) {
       // The mixer was opened in exactly this format, so the chunk can use the clip's samples.
       // The mixer only reads them.
       chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<std::int16_t*>(pcm.data())),
                                 static_cast<Uint32>(pcm.size_bytes()));
     } else {
-      const std::vector<std::uint8_t> wav = clip.toWav();
+      const std::vector<std::uint8_t> wav = whole.toWav();
       chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
     }
     if (!chunk) {
@@ -76,7 +104,7 @@ struct SdlAudioBackend::State {
           "); it stays silent");
       return nullptr;
     }
-    chunks.push_back({clip, chunk});
+    chunks.push_back({clip, chunk, clip.isStreamed() ? whole : AudioClip()});
     return chunk;
   }
 
@@ -149,18 +177,34 @@ SdlAudioBackend::~SdlAudioBackend() {
   Mix_SetPostMix(nullptr, nullptr);
   for (State::Cached& c : s_->chunks) Mix_FreeChunk(c.chunk);
   s_->chunks.clear();
+  if (s_->silenceChunk) Mix_FreeChunk(s_->silenceChunk);
+  s_->silenceChunk = nullptr;
+  s_->channels.clear();  // the streams: no channel plays any more
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   gMixerOpen = false;
 }
 
 void SdlAudioBackend::prepare(const AudioClip& clip) {
-  if (clip.isValid() && clip.frames() > 0) s_->chunkFor(clip);
+  // A streamed clip is read as it plays; there is nothing to make before.
+  if (clip.isValid() && clip.frames() > 0 && !clip.isStreamed()) s_->chunkFor(clip);
 }
 
 VoiceId SdlAudioBackend::start(const AudioClip& clip, const VoiceStart& how) {
   if (!clip.isValid() || clip.frames() == 0) return kNoVoice;
-  Mix_Chunk* chunk = s_->chunkFor(clip);
+  const bool streaming = clip.isStreamed() && how.loop;
+  std::unique_ptr<AudioStream> stream;
+  Mix_Chunk* chunk = nullptr;
+  if (streaming) {
+    chunk = s_->loopCarrier();
+    if (chunk) stream = clip.openStream();
+    if (chunk && !stream) {
+      log("sound: clip '" + clip.name() + "' could not be streamed; it stays silent");
+      chunk = nullptr;
+    }
+  } else {
+    chunk = s_->chunkFor(clip);
+  }
   if (!chunk) return kNoVoice;
   const int ch = s_->freeChannel();
   if (ch < 0) return kNoVoice;
@@ -169,11 +213,23 @@ VoiceId SdlAudioBackend::start(const AudioClip& clip, const VoiceStart& how) {
   if (s_->nextVoice == kNoVoice) s_->nextVoice = 1;
   c.volume = how.volume;
   c.muted = how.muted;
+  // The channel is idle: the audio thread does not touch its old stream any more.
+  c.stream = std::move(stream);
   // The volume is set before the channel starts, so no buffer is mixed at the previous sound's level.
   s_->applyVolume(ch);
+  // The effect goes on before the channel starts (the mixer drops a channel's effects when it
+  // stops), so the first buffer mixed already holds the stream's first frames.
+  if (streaming && Mix_RegisterEffect(ch, &State::streamEffect, nullptr, c.stream.get()) == 0) {
+    log("sound: clip '" + clip.name() + "' could not be streamed (" + Mix_GetError() + "); it stays silent");
+    c.voice = kNoVoice;
+    c.stream.reset();
+    return kNoVoice;
+  }
   if (Mix_PlayChannel(ch, chunk, how.loop ? -1 : 0) < 0) {
     log("sound: clip '" + clip.name() + "' did not start (" + Mix_GetError() + ")");
+    if (streaming) Mix_UnregisterAllEffects(ch);
     c.voice = kNoVoice;
+    c.stream.reset();
     return kNoVoice;
   }
   return c.voice;
@@ -182,8 +238,10 @@ VoiceId SdlAudioBackend::start(const AudioClip& clip, const VoiceStart& how) {
 void SdlAudioBackend::stop(VoiceId voice) {
   const int ch = s_->channelOf(voice);
   if (ch < 0) return;
-  Mix_HaltChannel(ch);
-  s_->channels[static_cast<std::size_t>(ch)].voice = kNoVoice;
+  Mix_HaltChannel(ch);  // waits for a running mix: afterwards the stream is ours alone
+  State::Channel& c = s_->channels[static_cast<std::size_t>(ch)];
+  c.voice = kNoVoice;
+  c.stream.reset();
 }
 
 void SdlAudioBackend::setMuted(VoiceId voice, bool muted) {
@@ -205,6 +263,9 @@ bool SdlAudioBackend::isPlaying(VoiceId voice) const { return s_->channelOf(voic
 void SdlAudioBackend::setListenerVolume(float volume) { Mix_MasterVolume(toMixVolume(volume)); }
 
 void SdlAudioBackend::releaseUnused() {
+  for (std::size_t i = 0; i < s_->channels.size(); ++i) {
+    if (Mix_Playing(static_cast<int>(i)) == 0) s_->channels[i].stream.reset();
+  }
   std::erase_if(s_->chunks, [&](const State::Cached& c) {
     for (std::size_t i = 0; i < s_->channels.size(); ++i) {
       const int ch = static_cast<int>(i);
@@ -232,11 +293,34 @@ void SdlAudioBackend::setMixTap(MixTap tap, void* user) {
   Mix_SetPostMix(&State::postMix, s_.get());
 }
 
+namespace {
+// The silent fallback, holding SDL's audio subsystem until it goes. Closing the subsystem right
+// after a device failed to open waits for SDL's device-watching thread (ALSA's sleeps in steps
+// of 100 ms), which would hold up a start-up on a machine without a sound card.
+class SilentAfterFailedDevice final : public NullAudioBackend {
+ public:
+  explicit SilentAfterFailedDevice(bool holdsAudio)
+      : NullAudioBackend(NullAudioBackend::Recording::Off), holdsAudio_(holdsAudio) {}
+  ~SilentAfterFailedDevice() override {
+    if (holdsAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+ private:
+  bool holdsAudio_;
+};
+}  // namespace
+
 std::unique_ptr<AudioBackend> openSdlAudio(const SdlAudioOptions& options) {
+  // One reference of our own to the subsystem, so a failed open below does not close it.
+  const bool held = !gMixerOpen && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   std::string error;
-  if (std::unique_ptr<SdlAudioBackend> b = SdlAudioBackend::open(options, error)) return b;
+  std::unique_ptr<SdlAudioBackend> b = SdlAudioBackend::open(options, error);
+  if (b) {
+    if (held) SDL_QuitSubSystem(SDL_INIT_AUDIO);  // the backend holds its own
+    return b;
+  }
   log("sound: " + error + "; the game goes on without sound");
-  return std::make_unique<NullAudioBackend>(NullAudioBackend::Recording::Off);
+  return std::make_unique<SilentAfterFailedDevice>(held);
 }
 
 }  // namespace engine

@@ -31,7 +31,8 @@ struct SdlAudioOptions {
   int channels = 32;
 };
 
-// The device's mixer, or (one log line) the null backend without its record.
+// The device's mixer, or (one log line) the null backend without its record; SDL's audio is as
+// it was found once that backend is gone.
 std::unique_ptr<AudioBackend> openSdlAudio(const SdlAudioOptions& options = {});
 
 class SdlAudioBackend final : public AudioBackend {

@@ -1,12 +1,15 @@
 #include "game/content/music.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <future>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <span>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "game/content/synth.h"
@@ -63,27 +66,55 @@ float midiHz(int note) { return 440.0F * std::pow(2.0F, static_cast<float>(note 
 float seconds(std::size_t i) { return static_cast<float>(i) / kRate; }
 std::size_t frames(float s) { return static_cast<std::size_t>(s * kRate); }
 
-// ---- the mix: two channels the length of the loop; whatever runs past the end wraps to the
-// start, so the loop joins without a seam ----
+// ---- the score: every sound of the loop placed at its frame, in the order it was composed.
+// Frames are mixed by adding the placed sounds in that order and then the echo, so a frame
+// comes out the same whichever piece it is made in. A sound running past the end of the loop
+// wraps to its start, so the loop joins without a seam. ----
 
-struct Mix {
-  std::vector<float> l = std::vector<float>(kN, 0.0F);
-  std::vector<float> r = std::vector<float>(kN, 0.0F);
+enum class Timbre { Lead, Soft, Dark };
 
-  template <class F>
-  static void over(std::size_t at, std::size_t len, F&& f) {
-    at %= kN;
-    const std::size_t first = std::min(len, kN - at);
-    for (std::size_t i = 0; i < first; ++i) f(i, at + i);
-    for (std::size_t i = first; i < len; ++i) f(i, at + i - kN);
-  }
-  void add(std::span<const float> s, std::size_t at, float gl, float gr) {
-    over(at, s.size(), [&](std::size_t i, std::size_t j) {
-      l[j] += s[i] * gl;
-      r[j] += s[i] * gr;
-    });
+struct Placed {
+  const float* l = nullptr;  // the sound, or a stereo sound's left side
+  const float* r = nullptr;  // a stereo sound's right side; nullptr for a mono sound
+  std::size_t at = 0;        // its first frame in the loop
+  std::size_t len = 0;
+  float gl = 0.0F;  // gains; a stereo sound has one, gl
+  float gr = 0.0F;
+  float sendLevel = 0.0F;  // the share of the sound (after gl) fed to the echo
+  bool send = false;
+  bool pumped = false;  // a stereo sound ducked under each beat's kick
+  // A lead note, made as it plays (l is then nullptr).
+  int leadMidi = 0;
+  int leadLen16 = 0;
+  Timbre leadTimbre = Timbre::Lead;
+};
+
+// The ping-pong echo's delay lines, a dotted eighth long.
+constexpr std::size_t kEchoDelay = 3 * k16;
+constexpr float kEchoFeedback = 0.38F;
+constexpr float kEchoWet = 0.5F;
+struct Echo {
+  std::array<float, kEchoDelay> dl{};
+  std::array<float, kEchoDelay> dr{};
+  std::size_t idx = 0;
+  void step(float in, float& outL, float& outR) {
+    outL = dl[idx];
+    outR = dr[idx];
+    dl[idx] = in + kEchoFeedback * outR;
+    dr[idx] = kEchoFeedback * outL;
+    if (++idx == kEchoDelay) idx = 0;
   }
 };
+
+// The loudest sample of the loop's mix before scaling, measured over the whole loop: the
+// stream scales by it without having made the rest of the loop first. The music's test checks
+// that the loudest sample made lands exactly on kMusicPeak, which fails once the score changes
+// and this is not measured again.
+constexpr float kMixPeak = 0x1.3eb5eap+1F;
+constexpr float kPcmGain = kMusicPeak * 32767.0F / kMixPeak;
+
+// The stream makes at most this many frames at a time.
+constexpr std::size_t kPiece = 1024;
 
 // ---- instruments: each sound is rendered once and reused wherever it recurs ----
 
@@ -213,60 +244,93 @@ std::vector<float> renderPluck(int note) {
   return s;
 }
 
-enum class Timbre { Lead, Soft, Dark };
+// One note of the lead, made a frame at a time. The melody has many long notes (with their
+// tails, four fifths of what the instruments would otherwise keep), so they are made as they
+// play rather than kept.
+class LeadNote {
+ public:
+  LeadNote() = default;
+  LeadNote(int note, std::size_t len16, Timbre timbre)
+      : len_(len16 * k16),
+        size_(len_ + frames(timbre == Timbre::Soft ? 1.0F : 0.3F)),
+        soft_(timbre == Timbre::Soft),
+        hz_(midiHz(note)),
+        cutoff_(timbre == Timbre::Dark ? 650.0F : 900.0F),
+        sweep_(timbre == Timbre::Dark ? 1500.0F : 2600.0F),
+        releaseStep_(std::exp(-1.0F / ((soft_ ? 0.3F : 0.06F) * kRate))),
+        attackFrames_((soft_ ? 0.04F : 0.008F) * kRate) {
+    b_.phase = 0.37F;
+  }
+  static std::size_t sizeOf(std::size_t len16, Timbre timbre) {
+    return len16 * k16 + frames(timbre == Timbre::Soft ? 1.0F : 0.3F);
+  }
 
-std::vector<float> renderLead(int note, std::size_t len16, Timbre timbre) {
-  const std::size_t len = len16 * k16;
-  const bool soft = timbre == Timbre::Soft;
-  std::vector<float> s(len + frames(soft ? 1.0F : 0.3F));
-  const float hz = midiHz(note);
-  Osc a;
-  Osc b;
-  Osc c;
-  b.phase = 0.37F;
-  LowPass lp;
-  const float cutoff = timbre == Timbre::Dark ? 650.0F : 900.0F;
-  const float sweep = timbre == Timbre::Dark ? 1500.0F : 2600.0F;
-  // Envelopes and the vibrato run as recurrences: no exp() or sin() per frame.
-  const float bodyStep = std::exp(-1.0F / (0.1F * kRate));
-  const float sweepStep = std::exp(-32.0F / (0.2F * kRate));
-  const float releaseStep = std::exp(-1.0F / ((soft ? 0.3F : 0.06F) * kRate));
-  const float w = kTwoPi * 5.5F / kRate;
-  const float cw = std::cos(w);
-  const float sw = std::sin(w);
-  float lfoC = 1.0F;
-  float lfoS = 0.0F;
-  float body = 1.0F;
-  float filterEnv = 1.0F;
-  float release = 1.0F;
-  const float attackFrames = (soft ? 0.04F : 0.008F) * kRate;
-  const auto vibratoStart = static_cast<float>(frames(0.15F));
-  const float vibratoRamp = 0.2F * kRate;
-  for (std::size_t i = 0; i < s.size(); ++i) {
+  std::size_t size() const { return size_; }
+  std::size_t made() const { return i_; }  // frames made so far
+
+  float next() {
+    const std::size_t i = i_++;
     const auto fi = static_cast<float>(i);
-    const float depth = 0.006F * std::clamp((fi - vibratoStart) / vibratoRamp, 0.0F, 1.0F);
-    const float f = hz * (1.0F + depth * lfoS);
-    const float nc = lfoC * cw - lfoS * sw;
-    lfoS = lfoS * cw + lfoC * sw;
-    lfoC = nc;
+    const float depth = 0.006F * std::clamp((fi - vibratoStart_) / vibratoRamp_, 0.0F, 1.0F);
+    const float f = hz_ * (1.0F + depth * lfoS_);
+    const float nc = lfoC_ * cw_ - lfoS_ * sw_;
+    lfoS_ = lfoS_ * cw_ + lfoC_ * sw_;
+    lfoC_ = nc;
     float v = 0.0F;
-    if (soft) {
-      v = a.triangle(f) + 0.3F * b.sine(2.0F * f);
+    if (soft_) {
+      v = a_.triangle(f) + 0.3F * b_.sine(2.0F * f);
     } else {
       if (i % 32 == 0) {
-        lp.set(cutoff + sweep * filterEnv, 1.4F);
-        filterEnv *= sweepStep;
+        lp_.set(cutoff_ + sweep_ * filterEnv_, 1.4F);
+        filterEnv_ *= sweepStep_;
       }
-      v = lp.run(0.5F * a.saw(f * 1.0029F) + 0.5F * b.saw(f * 0.9971F) + 0.3F * c.square(0.5F * f));
+      v = lp_.run(0.5F * a_.saw(f * 1.0029F) + 0.5F * b_.saw(f * 0.9971F) + 0.3F * c_.square(0.5F * f));
     }
-    const float attack = std::min(fi / attackFrames, 1.0F);
-    const float level = soft ? 1.0F : 0.85F + 0.15F * body;
-    body *= bodyStep;
-    if (i >= len) release *= releaseStep;
-    s[i] = v * attack * level * release;
+    const float attack = std::min(fi / attackFrames_, 1.0F);
+    const float level = soft_ ? 1.0F : 0.85F + 0.15F * body_;
+    body_ *= bodyStep_;
+    if (i >= len_) release_ *= releaseStep_;
+    return v * attack * level * release_;
   }
-  return s;
-}
+
+ private:
+  std::size_t len_ = 0;
+  std::size_t size_ = 0;
+  std::size_t i_ = 0;
+  bool soft_ = false;
+  float hz_ = 0.0F;
+  float cutoff_ = 0.0F;
+  float sweep_ = 0.0F;
+  // Envelopes and the vibrato run as recurrences: no exp() or sin() per frame.
+  float bodyStep_ = std::exp(-1.0F / (0.1F * kRate));
+  float sweepStep_ = std::exp(-32.0F / (0.2F * kRate));
+  float releaseStep_ = 0.0F;
+  float cw_ = std::cos(kTwoPi * 5.5F / kRate);
+  float sw_ = std::sin(kTwoPi * 5.5F / kRate);
+  float attackFrames_ = 0.0F;
+  float vibratoStart_ = static_cast<float>(frames(0.15F));
+  float vibratoRamp_ = 0.2F * kRate;
+  float lfoC_ = 1.0F;
+  float lfoS_ = 0.0F;
+  float body_ = 1.0F;
+  float filterEnv_ = 1.0F;
+  float release_ = 1.0F;
+  Osc a_;
+  Osc b_;
+  Osc c_;
+  LowPass lp_;
+};
+
+// The lead notes sounding in one reader of the score, each made up to where it has been heard.
+constexpr std::size_t kNoPlaced = static_cast<std::size_t>(-1);
+struct LeadVoices {
+  struct Voice {
+    std::size_t placed = kNoPlaced;  // which placed note, or none
+    LeadNote note;
+  };
+  std::array<Voice, 48> voices;  // a dozen sound at once at most; the rest is room to spare
+  std::array<float, kPiece> made{};
+};
 
 // ---- the score ----
 
@@ -443,27 +507,158 @@ const Groove& grooveOf(const Bar& b) {
   return kGrooves[2 * section + (b.inSection >= 4 ? 1 : 0)];
 }
 
-class Composer {
+class Score {
  public:
-  void compose(Mix& mix) {
+  Score() {
+    compose();
+    primeEcho();
+  }
+  Score(const Score&) = delete;
+  Score& operator=(const Score&) = delete;
+
+  // Adds frames [from, from + n) of the loop (n <= kPiece, from + n <= kN) into l and r, and
+  // what the echo hears into send, all three zeroed by the caller; l and r may be nullptr.
+  // `leads` are the reader's sounding lead notes, carried from its previous piece.
+  void mixPiece(std::size_t from, std::size_t n, float* l, float* r, float* send, LeadVoices& leads) const {
+    const std::size_t to = from + n;
+    // Sounds composed in a bar start in that bar, so only the bars that can reach the piece
+    // are looked at, in their composed order; sounds wrapping past the end come from the last.
+    const auto firstOfBarAt = [&](std::size_t frame) {
+      const std::size_t bar = frame / kBar;
+      return bar >= barFirst_.size() ? placed_.size() : barFirst_[bar];
+    };
+    const std::size_t lo = firstOfBarAt(from > longest_ ? from - longest_ : 0);
+    const std::size_t hi = firstOfBarAt((to - 1) / kBar * kBar + kBar);
+    const bool wraps = from < longest_;
+    const std::size_t wrapLo = wraps ? firstOfBarAt(from + kN - longest_) : placed_.size();
+    const auto each = [&](std::size_t first, std::size_t last) {
+      for (std::size_t k = first; k < last; ++k) {
+        const Placed& p = placed_[k];
+        const std::size_t end = p.at + p.len;
+        if (p.at < to && end > from) {
+          const std::size_t a = std::max(from, p.at);
+          add(k, a - p.at, a - from, std::min(to, end) - a, l, r, send, leads);
+        }
+        if (end > kN && end - kN > from) {
+          // The wrapped part starts at frame 0, at or before `from`.
+          add(k, from + kN - p.at, 0, std::min(to, end - kN) - from, l, r, send, leads);
+        }
+      }
+    };
+    if (wrapLo < hi) {
+      each(lo, placed_.size());
+    } else {
+      each(lo, hi);
+      each(wrapLo, placed_.size());
+    }
+  }
+
+  // The echo's state at the loop's first frame: it has heard the end of the loop.
+  const Echo& startEcho() const { return startEcho_; }
+
+  // Readies a reader starting at the loop's first frame: the notes that ring on past the
+  // loop's end into its start are made up to there (on the opening thread, not the audio one).
+  void startLeads(LeadVoices& leads) const {
+    for (std::size_t k = 0; k < placed_.size(); ++k) {
+      const Placed& p = placed_[k];
+      if (!p.l && p.at + p.len > kN) static_cast<void>(leadVoice(k, kN - p.at, leads));
+    }
+  }
+
+ private:
+  // The voice making placed note k, made up to frame i0 of the note. One that stopped
+  // elsewhere, or a new one, starts the note again and runs it up to there.
+  LeadNote& leadVoice(std::size_t k, std::size_t i0, LeadVoices& leads) const {
+    LeadVoices::Voice* voice = nullptr;
+    for (LeadVoices::Voice& v : leads.voices) {
+      if (v.placed == k) voice = &v;
+    }
+    for (std::size_t i = 0; !voice && i < leads.voices.size(); ++i) {
+      if (leads.voices[i].placed == kNoPlaced) voice = &leads.voices[i];
+    }
+    if (!voice) voice = &leads.voices[0];  // never with the score's dozen at once
+    if (voice->placed != k || voice->note.made() != i0) {
+      const Placed& p = placed_[k];
+      voice->placed = k;
+      voice->note = LeadNote(p.leadMidi, static_cast<std::size_t>(p.leadLen16), p.leadTimbre);
+      while (voice->note.made() < i0) static_cast<void>(voice->note.next());
+    }
+    return voice->note;
+  }
+
+  void add(std::size_t placedIndex, std::size_t i0, std::size_t j0, std::size_t n, float* l, float* r, float* send,
+           LeadVoices& leads) const {
+    const Placed& p = placed_[placedIndex];
+    // The sound's frames i0 onwards: kept ones from the instruments, a lead note as it is made.
+    const float* s = p.l ? p.l + i0 : leads.made.data();
+    if (!p.l) {
+      LeadNote& note = leadVoice(placedIndex, i0, leads);
+      for (std::size_t k = 0; k < n; ++k) leads.made[k] = note.next();
+      if (note.made() == note.size()) {
+        for (LeadVoices::Voice& v : leads.voices) {
+          if (v.placed == placedIndex) v.placed = kNoPlaced;
+        }
+      }
+    }
+    if (l) {
+      if (p.r) {
+        // i0 counts from the sound's start, which falls on a beat.
+        for (std::size_t k = 0; k < n; ++k) {
+          const std::size_t i = i0 + k;
+          const float g = p.pumped ? p.gl * pump_[i % kBeat] : p.gl;
+          l[j0 + k] += s[k] * g;
+          r[j0 + k] += p.r[i] * g;
+        }
+      } else {
+        for (std::size_t k = 0; k < n; ++k) {
+          l[j0 + k] += s[k] * p.gl;
+          r[j0 + k] += s[k] * p.gr;
+        }
+      }
+    }
+    if (p.send && send) {
+      for (std::size_t k = 0; k < n; ++k) send[j0 + k] += s[k] * p.gl * p.sendLevel;
+    }
+  }
+
+  void place(const std::vector<float>& s, std::size_t at, float gl, float gr) {
+    placed_.push_back({s.data(), nullptr, at % kN, s.size(), gl, gr});
+  }
+
+  // The echo of the loop's end sounds at its start, so its delay lines are first run over the
+  // last seconds of the loop.
+  void primeEcho() {
+    const std::size_t prime = frames(3.0F);
+    std::array<float, kPiece> send{};
+    auto leads = std::make_unique<LeadVoices>();
+    float ol = 0.0F;
+    float orr = 0.0F;
+    for (std::size_t at = kN - prime; at < kN; at += kPiece) {
+      const std::size_t n = std::min(kPiece, kN - at);
+      std::fill_n(send.begin(), n, 0.0F);
+      mixPiece(at, n, nullptr, nullptr, send.data(), *leads);
+      for (std::size_t k = 0; k < n; ++k) startEcho_.step(send[k], ol, orr);
+    }
+  }
+
+  void compose() {
     kick_ = renderKick();
     snare_ = renderSnare();
     clap_ = renderClap();
     hat_ = renderHat(0.05F, 0.014F, 21);
     openHat_ = renderHat(0.32F, 0.09F, 22);
-    pump_.resize(kBeat);
     for (std::size_t i = 0; i < kBeat; ++i) pump_[i] = 1.0F - 0.45F * std::exp(-seconds(i) / 0.09F);
-    send_.assign(kN, 0.0F);
     for (int bar = 0; bar < kMusicBars; ++bar) {
+      barFirst_.push_back(placed_.size());
       const Bar b = barAt(bar);
       const std::size_t at = static_cast<std::size_t>(bar) * kBar;
-      drums(mix, b, at);
-      bass(mix, b, at);
-      pad(mix, b, at);
-      arpeggio(mix, b, at, bar);
-      melody(mix, b, at);
+      drums(b, at);
+      bass(b, at);
+      pad(b, at);
+      arpeggio(b, at, bar);
+      melody(b, at);
     }
-    echo(mix);
+    for (const Placed& p : placed_) longest_ = std::max(longest_, p.len);
   }
 
  private:
@@ -471,32 +666,32 @@ class Composer {
     return barStart + static_cast<std::size_t>(sixteenth) * k16;
   }
 
-  void drums(Mix& mix, const Bar& b, std::size_t at) {
+  void drums(const Bar& b, std::size_t at) {
     const bool fill = b.inSection == b.sectionBars - 1 && b.section != Section::Breakdown;
     switch (b.section) {
       case Section::Intro:
-        for (int s = 2; s < 16; s += 4) mix.add(hat_, pos(at, s), 0.25F, 0.35F);
+        for (int s = 2; s < 16; s += 4) place(hat_, pos(at, s), 0.25F, 0.35F);
         if (b.inSection >= 2) {
-          mix.add(kick_, pos(at, 0), 0.8F, 0.8F);
-          mix.add(kick_, pos(at, 8), 0.8F, 0.8F);
+          place(kick_, pos(at, 0), 0.8F, 0.8F);
+          place(kick_, pos(at, 8), 0.8F, 0.8F);
         }
-        if (fill) snareFill(mix, at, 12);
+        if (fill) snareFill(at, 12);
         return;
       case Section::Breakdown: {
-        for (int s = 2; s < 16; s += 4) mix.add(hat_, pos(at, s), 0.18F, 0.26F);
+        for (int s = 2; s < 16; s += 4) place(hat_, pos(at, s), 0.18F, 0.26F);
         if (b.inSection < 4) {
-          mix.add(clap_, pos(at, 12), 0.25F, 0.15F);
+          place(clap_, pos(at, 12), 0.25F, 0.15F);
         } else if (b.inSection < 6) {
-          mix.add(kick_, pos(at, 0), 0.8F, 0.8F);
-          mix.add(clap_, pos(at, 12), 0.3F, 0.2F);
+          place(kick_, pos(at, 0), 0.8F, 0.8F);
+          place(clap_, pos(at, 12), 0.3F, 0.2F);
         } else {
           // The build back up: snares on every eighth, then every sixteenth, growing louder.
           const int every = b.inSection == 6 ? 2 : 1;
           for (int s = 0; s < 16; s += every) {
             const float v = 0.15F + 0.5F * (static_cast<float>(s) / 16.0F + (b.inSection == 7 ? 1.0F : 0.0F)) / 2.0F;
-            mix.add(snare_, pos(at, s), v, v);
+            place(snare_, pos(at, s), v, v);
           }
-          for (int s = 0; s < 16; s += 4) mix.add(kick_, pos(at, s), 0.8F, 0.8F);
+          for (int s = 0; s < 16; s += 4) place(kick_, pos(at, s), 0.8F, 0.8F);
         }
         return;
       }
@@ -508,27 +703,27 @@ class Composer {
     static constexpr float kHatAccent[4] = {0.45F, 0.2F, 0.7F, 0.22F};
     for (int k : g.kicks) {
       if (k < 0) break;
-      if (!(fill && k >= 12)) mix.add(kick_, pos(at, k), 0.9F, 0.9F);
+      if (!(fill && k >= 12)) place(kick_, pos(at, k), 0.9F, 0.9F);
     }
     for (int beat = 0; beat < 4; ++beat) {
       if (fill && beat == 3) break;
       if (beat % 2 == 1) {
-        mix.add(snare_, pos(at, 4 * beat), 0.55F, 0.5F);
-        if (g.clap) mix.add(clap_, pos(at, 4 * beat), 0.25F, 0.3F);
+        place(snare_, pos(at, 4 * beat), 0.55F, 0.5F);
+        if (g.clap) place(clap_, pos(at, 4 * beat), 0.25F, 0.3F);
       }
       for (int s = 0; s < 4; s += g.hatEvery) {
         const float v = kHatAccent[s] * (0.85F + 0.3F * humanize_.unit());
-        mix.add(hat_, pos(at, 4 * beat + s), 0.25F * v, 0.4F * v);
+        place(hat_, pos(at, 4 * beat + s), 0.25F * v, 0.4F * v);
       }
-      if (g.openHats == 2 || (g.openHats == 1 && beat == 3)) mix.add(openHat_, pos(at, 4 * beat + 2), 0.18F, 0.24F);
+      if (g.openHats == 2 || (g.openHats == 1 && beat == 3)) place(openHat_, pos(at, 4 * beat + 2), 0.18F, 0.24F);
     }
-    if (fill) snareFill(mix, at, 12);
+    if (fill) snareFill(at, 12);
   }
 
-  void snareFill(Mix& mix, std::size_t at, int from) {
+  void snareFill(std::size_t at, int from) {
     for (int s = from; s < 16; ++s) {
       const float v = 0.25F + 0.35F * static_cast<float>(s - from) / static_cast<float>(16 - from);
-      mix.add(snare_, pos(at, s), v * 0.9F, v);
+      place(snare_, pos(at, s), v * 0.9F, v);
     }
   }
 
@@ -539,18 +734,18 @@ class Composer {
     return it->second;
   }
 
-  void bass(Mix& mix, const Bar& b, std::size_t at) {
+  void bass(const Bar& b, std::size_t at) {
     const int root = kChords[b.chord].bass;
     constexpr float kG = 0.42F;
     switch (b.section) {
       case Section::Intro:
-        if (b.inSection >= 2) mix.add(bassNote(root, 16), at, kG, kG);
+        if (b.inSection >= 2) place(bassNote(root, 16), at, kG, kG);
         return;
       case Section::Breakdown:
         if (b.inSection < 6) {
-          mix.add(bassNote(root, 16), at, kG, kG);
+          place(bassNote(root, 16), at, kG, kG);
         } else {
-          for (int s = 0; s < 16; s += 2) mix.add(bassNote(root, 2), pos(at, s), kG, kG);
+          for (int s = 0; s < 16; s += 2) place(bassNote(root, 2), pos(at, s), kG, kG);
         }
         return;
       default:
@@ -558,16 +753,16 @@ class Composer {
     }
     for (const BassStep& n : kBassLines[grooveOf(b).bassLine]) {
       if (n.len == 0) break;
-      mix.add(bassNote(root + n.interval, n.len), pos(at, n.start), kG, kG);
+      place(bassNote(root + n.interval, n.len), pos(at, n.start), kG, kG);
     }
     // Every other bar of the later sections climbs into the next one.
     if ((b.section == Section::ThemeAgain || b.section == Section::SecondAgain) && b.inSection % 2 == 1) {
-      mix.add(bassNote(root + 7, 1), pos(at, 13), kG, kG);
-      mix.add(bassNote(root + 12, 1), pos(at, 15), kG, kG);
+      place(bassNote(root + 7, 1), pos(at, 13), kG, kG);
+      place(bassNote(root + 12, 1), pos(at, 15), kG, kG);
     }
   }
 
-  void pad(Mix& mix, const Bar& b, std::size_t at) {
+  void pad(const Bar& b, std::size_t at) {
     auto it = pads_.find(b.chord);
     if (it == pads_.end()) it = pads_.emplace(b.chord, renderPad(kChords[b.chord].pad)).first;
     const StereoSound& p = it->second;
@@ -576,13 +771,9 @@ class Composer {
     if (b.section == Section::Breakdown) gain = 0.2F;
     // The pad ducks under each kick in the grooves, which gives the beat its pulse.
     const bool pump = b.section != Section::Intro && b.section != Section::Breakdown;
-    std::size_t inBeat = 0;  // the pad starts on a beat
-    Mix::over(at, p.l.size(), [&](std::size_t i, std::size_t j) {
-      const float g = pump ? gain * pump_[inBeat] : gain;
-      if (++inBeat == kBeat) inBeat = 0;
-      mix.l[j] += p.l[i] * g;
-      mix.r[j] += p.r[i] * g;
-    });
+    Placed placed{p.l.data(), p.r.data(), at % kN, p.l.size(), gain, gain};
+    placed.pumped = pump;
+    placed_.push_back(placed);
   }
 
   const std::vector<float>& pluck(int midi) {
@@ -591,7 +782,7 @@ class Composer {
     return it->second;
   }
 
-  void arpeggio(Mix& mix, const Bar& b, std::size_t at, int bar) {
+  void arpeggio(const Bar& b, std::size_t at, int bar) {
     const int* tones = kChords[b.chord].pad;
     // Chord tones over two octaves, from the pad's voicing up.
     const int ladder[6] = {tones[0] + 12, tones[1] + 12, tones[2] + 12, tones[0] + 24, tones[1] + 24, tones[2] + 24};
@@ -618,25 +809,22 @@ class Composer {
     for (int s = 0; s < 16; s += step) {
       const int idx = pattern ? pattern[s] : static_cast<int>(pick.bits() % 6U);
       const float pan = (s / step) % 2 == 0 ? 0.7F : 1.3F;  // left and right in turn
-      mix.add(pluck(ladder[idx]), pos(at, s), gain * (2.0F - pan), gain * pan);
+      place(pluck(ladder[idx]), pos(at, s), gain * (2.0F - pan), gain * pan);
     }
   }
 
-  const std::vector<float>& leadNote(int midi, int len16, Timbre timbre) {
-    auto key = std::make_tuple(midi, len16, static_cast<int>(timbre));
-    auto it = leads_.find(key);
-    if (it == leads_.end()) it = leads_.emplace(key, renderLead(midi, static_cast<std::size_t>(len16), timbre)).first;
-    return it->second;
-  }
-
-  void playNote(Mix& mix, std::size_t at, const Note& n, int transpose, Timbre timbre, float gain, float sendLevel) {
-    const std::vector<float>& s = leadNote(n.midi + transpose, n.len, timbre);
+  void playNote(std::size_t at, const Note& n, int transpose, Timbre timbre, float gain, float sendLevel) {
     const std::size_t start = pos(at, n.start);
-    mix.add(s, start, gain, gain);
-    Mix::over(start, s.size(), [&](std::size_t i, std::size_t j) { send_[j] += s[i] * gain * sendLevel; });
+    Placed placed{nullptr, nullptr, start % kN, LeadNote::sizeOf(static_cast<std::size_t>(n.len), timbre), gain, gain};
+    placed.leadMidi = n.midi + transpose;
+    placed.leadLen16 = n.len;
+    placed.leadTimbre = timbre;
+    placed.send = true;
+    placed.sendLevel = sendLevel;
+    placed_.push_back(placed);
   }
 
-  void melody(Mix& mix, const Bar& b, std::size_t at) {
+  void melody(const Bar& b, std::size_t at) {
     auto phraseBar = [&](const Phrase& p) -> const std::vector<Note>& {
       const int inPhrase = b.inSection % 4;
       if (inPhrase < 3) return p[static_cast<std::size_t>(inPhrase)];
@@ -646,57 +834,30 @@ class Composer {
       case Section::Intro:
         return;
       case Section::Theme:
-        for (const Note& n : phraseBar(themeMelody())) playNote(mix, at, n, 0, Timbre::Lead, 0.2F, 0.35F);
+        for (const Note& n : phraseBar(themeMelody())) playNote(at, n, 0, Timbre::Lead, 0.2F, 0.35F);
         return;
       case Section::Second:
-        for (const Note& n : phraseBar(secondMelody())) playNote(mix, at, n, 0, Timbre::Lead, 0.2F, 0.35F);
+        for (const Note& n : phraseBar(secondMelody())) playNote(at, n, 0, Timbre::Lead, 0.2F, 0.35F);
         return;
       case Section::Breakdown:
         for (const Note& n : breakdownMelody()[static_cast<std::size_t>(b.inSection)])
-          playNote(mix, at, n, 0, Timbre::Soft, 0.3F, 0.6F);
+          playNote(at, n, 0, Timbre::Soft, 0.3F, 0.6F);
         return;
       case Section::ThemeAgain:
         // Ornamented: long notes open with the scale step above; a second voice a third below.
         for (const Note& n : phraseBar(themeMelody())) {
           if (n.len >= 4) {
-            playNote(mix, at, {n.start, 1, scaleStep(n.midi, 1)}, 0, Timbre::Lead, 0.18F, 0.35F);
-            playNote(mix, at, {n.start + 1, n.len - 1, n.midi}, 0, Timbre::Lead, 0.2F, 0.35F);
+            playNote(at, {n.start, 1, scaleStep(n.midi, 1)}, 0, Timbre::Lead, 0.18F, 0.35F);
+            playNote(at, {n.start + 1, n.len - 1, n.midi}, 0, Timbre::Lead, 0.2F, 0.35F);
           } else {
-            playNote(mix, at, n, 0, Timbre::Lead, 0.2F, 0.35F);
+            playNote(at, n, 0, Timbre::Lead, 0.2F, 0.35F);
           }
-          playNote(mix, at, {n.start, n.len, scaleStep(n.midi, -2)}, 0, Timbre::Lead, 0.11F, 0.2F);
+          playNote(at, {n.start, n.len, scaleStep(n.midi, -2)}, 0, Timbre::Lead, 0.11F, 0.2F);
         }
         return;
       case Section::SecondAgain:
-        for (const Note& n : phraseBar(secondMelody())) playNote(mix, at, n, 12, Timbre::Dark, 0.2F, 0.45F);
+        for (const Note& n : phraseBar(secondMelody())) playNote(at, n, 12, Timbre::Dark, 0.2F, 0.45F);
         return;
-    }
-  }
-
-  // A ping-pong echo of the melody, a dotted eighth apart. The echo of the loop's end sounds
-  // at its start, so the delay lines are first run over the end of the loop.
-  void echo(Mix& mix) {
-    constexpr std::size_t kDelay = 3 * k16;
-    constexpr float kFeedback = 0.38F;
-    constexpr float kWet = 0.5F;
-    std::vector<float> dl(kDelay, 0.0F);
-    std::vector<float> dr(kDelay, 0.0F);
-    std::size_t idx = 0;
-    auto stepOnce = [&](float in, float& outL, float& outR) {
-      outL = dl[idx];
-      outR = dr[idx];
-      dl[idx] = in + kFeedback * outR;
-      dr[idx] = kFeedback * outL;
-      if (++idx == kDelay) idx = 0;
-    };
-    const std::size_t prime = frames(3.0F);
-    float ol = 0.0F;
-    float orr = 0.0F;
-    for (std::size_t i = kN - prime; i < kN; ++i) stepOnce(send_[i], ol, orr);
-    for (std::size_t i = 0; i < kN; ++i) {
-      stepOnce(send_[i], ol, orr);
-      mix.l[i] += kWet * ol;
-      mix.r[i] += kWet * orr;
     }
   }
 
@@ -705,46 +866,111 @@ class Composer {
   std::vector<float> clap_;
   std::vector<float> hat_;
   std::vector<float> openHat_;
-  std::vector<float> pump_;
-  std::vector<float> send_;
+  std::array<float, kBeat> pump_{};
   std::map<std::pair<int, int>, std::vector<float>> bass_;
   std::map<int, StereoSound> pads_;
   std::map<int, std::vector<float>> plucks_;
-  std::map<std::tuple<int, int, int>, std::vector<float>> leads_;
   Noise humanize_{77};
+  std::vector<Placed> placed_;
+  std::vector<std::size_t> barFirst_;  // the first placed sound of each bar
+  std::size_t longest_ = 0;            // frames of the longest placed sound
+  Echo startEcho_;
 };
+
+// Makes the loop piece by piece from its first frame, going on from the start again after the
+// last: what the mixer reads on the audio thread. Allocates nothing once made.
+class MusicStream final : public engine::AudioStream {
+ public:
+  explicit MusicStream(std::shared_ptr<const Score> score) : score_(std::move(score)), echo_(score_->startEcho()) {
+    score_->startLeads(leads_);
+  }
+
+  void read(std::span<std::int16_t> out) override {
+    const std::size_t total = out.size() / 2;
+    for (std::size_t done = 0; done < total;) {
+      if (at_ == kN) {
+        at_ = 0;
+        echo_ = score_->startEcho();
+      }
+      const std::size_t n = std::min({kPiece, total - done, kN - at_});
+      std::fill_n(l_.begin(), n, 0.0F);
+      std::fill_n(r_.begin(), n, 0.0F);
+      std::fill_n(send_.begin(), n, 0.0F);
+      score_->mixPiece(at_, n, l_.data(), r_.data(), send_.data(), leads_);
+      float ol = 0.0F;
+      float orr = 0.0F;
+      for (std::size_t k = 0; k < n; ++k) {
+        echo_.step(send_[k], ol, orr);
+        l_[k] += kEchoWet * ol;
+        r_[k] += kEchoWet * orr;
+        out[2 * (done + k)] = toPcm(l_[k]);
+        out[2 * (done + k) + 1] = toPcm(r_[k]);
+      }
+      at_ += n;
+      done += n;
+    }
+  }
+
+ private:
+  static std::int16_t toPcm(float v) {
+    return static_cast<std::int16_t>(std::clamp(std::lrint(v * kPcmGain), -32768L, 32767L));
+  }
+
+  std::shared_ptr<const Score> score_;
+  Echo echo_;
+  std::size_t at_ = 0;
+  std::array<float, kPiece> l_{};
+  std::array<float, kPiece> r_{};
+  std::array<float, kPiece> send_{};
+  LeadVoices leads_;
+};
+
+// The one score of the process, composed once on another thread.
+struct ScoreMaker {
+  std::mutex mutex;
+  std::shared_future<std::shared_ptr<const Score>> score;
+};
+ScoreMaker& scoreMaker() {
+  static ScoreMaker maker;
+  return maker;
+}
+std::shared_future<std::shared_ptr<const Score>> scoreBeingMade() {
+  ScoreMaker& m = scoreMaker();
+  const std::lock_guard lock(m.mutex);
+  if (!m.score.valid()) {
+    m.score = std::async(std::launch::async, []() -> std::shared_ptr<const Score> {
+                return std::make_shared<Score>();
+              }).share();
+  }
+  return m.score;
+}
 
 }  // namespace
 
 engine::AudioClip makeIngameMusic() {
-  std::vector<std::int16_t> pcm;
-  {
-    Mix mix;
-    Composer().compose(mix);
-    float peak = 0.0F;
-    for (std::size_t i = 0; i < kN; ++i) peak = std::max({peak, std::abs(mix.l[i]), std::abs(mix.r[i])});
-    const float gain = peak > 0.0F ? kMusicPeak * 32767.0F / peak : 0.0F;
-    pcm.resize(2 * kN);
-    for (std::size_t i = 0; i < kN; ++i) {
-      pcm[2 * i] = static_cast<std::int16_t>(std::lrint(mix.l[i] * gain));
-      pcm[2 * i + 1] = static_cast<std::int16_t>(std::lrint(mix.r[i] * gain));
-    }
-  }
+  MusicStream stream(std::make_shared<Score>());
+  std::vector<std::int16_t> pcm(2 * kN);
+  stream.read(pcm);
   return engine::AudioClip("IngameMusic", 2, std::move(pcm));
 }
 
-namespace {
-std::shared_future<engine::AudioClip>& musicBeingMade() {
-  static std::shared_future<engine::AudioClip> music =
-      std::async(std::launch::async | std::launch::deferred, makeIngameMusic).share();
+void prepareIngameMusic() { static_cast<void>(scoreBeingMade()); }
+
+void waitForIngameMusic() {
+  std::shared_future<std::shared_ptr<const Score>> score;
+  {
+    ScoreMaker& m = scoreMaker();
+    const std::lock_guard lock(m.mutex);
+    score = m.score;
+  }
+  if (score.valid()) score.wait();
+}
+
+const engine::AudioClip& ingameMusic() {
+  static const engine::AudioClip music = engine::AudioClip::streamed(
+      "IngameMusic", 2, kN,
+      []() -> std::unique_ptr<engine::AudioStream> { return std::make_unique<MusicStream>(scoreBeingMade().get()); });
   return music;
 }
-}  // namespace
-
-void prepareIngameMusic() { static_cast<void>(musicBeingMade()); }
-
-void waitForIngameMusic() { musicBeingMade().wait(); }
-
-const engine::AudioClip& ingameMusic() { return musicBeingMade().get(); }
 
 }  // namespace game::content

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <span>
 #include <string>
 
 #include "game/content/synth.h"
@@ -69,9 +73,11 @@ float attackRelease(float t, float attack, float release, float length) {
 }
 float midiHz(float note) { return 440.0F * std::pow(2.0F, (note - 69.0F) / 12.0F); }
 
+std::size_t framesOf(float seconds) { return static_cast<std::size_t>(seconds * kRate); }
+
 struct Buffer {
   std::vector<float> s;
-  explicit Buffer(float seconds) : s(static_cast<std::size_t>(seconds * kRate), 0.0F) {}
+  explicit Buffer(float seconds) : s(framesOf(seconds), 0.0F) {}
   std::size_t size() const { return s.size(); }
   float length() const { return static_cast<float>(s.size()) / kRate; }
   static float time(std::size_t i) { return static_cast<float>(i) / kRate; }
@@ -106,7 +112,7 @@ engine::AudioClip finish(const char* name, Buffer& b) {
 
 // A cube rising: band-passed noise and a tone both sweeping up, swelling then gone.
 engine::AudioClip cubeRising() {
-  Buffer b(0.75F);
+  Buffer b(kEffectSeconds[0]);
   Noise n(11);
   Svf f;
   Osc tone;
@@ -124,7 +130,7 @@ engine::AudioClip cubeRising() {
 
 // A falling cube landing: a low sine dropping in pitch, a short knock and a dull click.
 engine::AudioClip cubeLanding() {
-  Buffer b(0.45F);
+  Buffer b(kEffectSeconds[1]);
   Noise n(12);
   OnePole lp;
   Osc body;
@@ -141,7 +147,7 @@ engine::AudioClip cubeLanding() {
 
 // The boost: a fast rising major arpeggio of soft square notes over a rising filtered saw.
 engine::AudioClip powerUp() {
-  Buffer b(0.95F);
+  Buffer b(kEffectSeconds[2]);
   const float notes[] = {60, 64, 67, 72, 76, 79, 84, 88};  // C major, up three octaves
   constexpr float kStep = 0.065F;
   Osc pad;
@@ -170,7 +176,7 @@ engine::AudioClip powerUp() {
 
 // The crash: a bright noise burst darkening fast, a gritty low boom, and a few debris ticks.
 engine::AudioClip crash() {
-  Buffer b(1.1F);
+  Buffer b(kEffectSeconds[3]);
   Noise n(13);
   Svf burst;
   Svf debris;
@@ -194,7 +200,7 @@ engine::AudioClip crash() {
 
 // A button: a tiny noise tick on a high, very short blip.
 engine::AudioClip click() {
-  Buffer b(0.06F);
+  Buffer b(kEffectSeconds[4]);
   Noise n(14);
   Osc a;
   Osc c;
@@ -209,7 +215,7 @@ engine::AudioClip click() {
 
 // The fall: a whistle gliding down from high to low, with vibrato, fading at the bottom.
 engine::AudioClip fall() {
-  Buffer b(1.2F);
+  Buffer b(kEffectSeconds[5]);
   Osc tri;
   Osc sine;
   const float len = b.length();
@@ -231,7 +237,7 @@ float bell(Osc& carrier, Osc& modulator, float t, float hz, float ratio, float d
 
 // The blue coin: a bright inharmonic bell (C7) with a second, higher strike (G7) right after.
 engine::AudioClip blueCoin() {
-  Buffer b(0.75F);
+  Buffer b(kEffectSeconds[6]);
   Osc c1;
   Osc m1;
   Osc c2;
@@ -247,7 +253,7 @@ engine::AudioClip blueCoin() {
 
 // The yellow coin: the classic ping, a short B5 then a ringing E6 on a soft square wave.
 engine::AudioClip yellowCoin() {
-  Buffer b(0.42F);
+  Buffer b(kEffectSeconds[7]);
   Osc sq;
   Svf soften;
   constexpr float kSecond = 0.07F;
@@ -264,7 +270,7 @@ engine::AudioClip yellowCoin() {
 
 // The roster turning: a soft rising swish of band-passed noise with a small tick at its start.
 engine::AudioClip rosterTurn() {
-  Buffer b(0.26F);
+  Buffer b(kEffectSeconds[8]);
   Noise n(18);
   Svf f;
   Osc tick;
@@ -280,7 +286,7 @@ engine::AudioClip rosterTurn() {
 
 // A cube sliding: a rough, band-passed scrape whose pitch sinks a little as it goes.
 engine::AudioClip cubeSlide() {
-  Buffer b(0.4F);
+  Buffer b(kEffectSeconds[9]);
   Noise n(19);
   Noise grain(191);
   Svf f;
@@ -298,7 +304,7 @@ engine::AudioClip cubeSlide() {
 
 // Thunder: a sharp double crack, then a deep rumble that rolls a few times as it dies away.
 engine::AudioClip thunder() {
-  Buffer b(3.0F);
+  Buffer b(kEffectSeconds[10]);
   Noise n(20);
   Noise slow(201);
   Svf crack;
@@ -328,7 +334,7 @@ engine::AudioClip thunder() {
 // The wing: fluttering band-passed air, flapping faster and faster, under a high shimmer of
 // rising arpeggio notes with tremolo.
 engine::AudioClip wing() {
-  Buffer b(1.0F);
+  Buffer b(kEffectSeconds[11]);
   Noise n(21);
   Svf air;
   Osc flap;
@@ -353,6 +359,38 @@ engine::AudioClip wing() {
   return finish(kEffectNames[11], b);
 }
 
+// Hands out an effect made in memory, as the stream of the clip that stands for it.
+class EffectReader final : public engine::AudioStream {
+ public:
+  explicit EffectReader(engine::AudioClip clip) : clip_(std::move(clip)) {}
+  void read(std::span<std::int16_t> out) override {
+    const std::span<const std::int16_t> s = clip_.samples();
+    for (std::int16_t& v : out) {
+      v = s[at_];
+      if (++at_ == s.size()) at_ = 0;
+    }
+  }
+
+ private:
+  engine::AudioClip clip_;
+  std::size_t at_ = 0;
+};
+
+struct EffectMaker {
+  std::mutex mutex;
+  std::shared_future<std::vector<engine::AudioClip>> clips;
+};
+EffectMaker& effectMaker() {
+  static EffectMaker maker;
+  return maker;
+}
+std::shared_future<std::vector<engine::AudioClip>> effectsBeingMade() {
+  EffectMaker& m = effectMaker();
+  const std::lock_guard lock(m.mutex);
+  if (!m.clips.valid()) m.clips = std::async(std::launch::async, makeEffectClips).share();
+  return m.clips;
+}
+
 }  // namespace
 
 std::vector<engine::AudioClip> makeEffectClips() {
@@ -360,8 +398,29 @@ std::vector<engine::AudioClip> makeEffectClips() {
           blueCoin(),   yellowCoin(),  rosterTurn(), cubeSlide(), thunder(), wing()};
 }
 
+void prepareEffectClips() { static_cast<void>(effectsBeingMade()); }
+
+void waitForEffectClips() {
+  std::shared_future<std::vector<engine::AudioClip>> clips;
+  {
+    EffectMaker& m = effectMaker();
+    const std::lock_guard lock(m.mutex);
+    clips = m.clips;
+  }
+  if (clips.valid()) clips.wait();
+}
+
 const std::vector<engine::AudioClip>& effectClips() {
-  static const std::vector<engine::AudioClip> clips = makeEffectClips();
+  static const std::vector<engine::AudioClip> clips = [] {
+    std::vector<engine::AudioClip> out;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kEffectCount); ++i) {
+      out.push_back(engine::AudioClip::streamed(kEffectNames[i], 1, framesOf(kEffectSeconds[i]),
+                                                [i]() -> std::unique_ptr<engine::AudioStream> {
+                                                  return std::make_unique<EffectReader>(effectsBeingMade().get()[i]);
+                                                }));
+    }
+    return out;
+  }();
   return clips;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The game's sound effects, synthesised by our own code at start-up (oscillators, envelopes,
+// The game's sound effects, synthesised by our own code (oscillators, envelopes,
 // noise and filters; nothing recorded or downloaded). Mono, 16-bit, 44.1 kHz, peaks at
 // kEffectPeak. The list is in the order the sound board addresses its clips:
 //
@@ -27,9 +27,22 @@ inline constexpr float kEffectPeak = 0.8F;  // of full scale, leaving room for t
 // The names of the clips, in order (the sound board's operation names).
 extern const char* const kEffectNames[kEffectCount];
 
-// Makes the twelve clips anew (a few milliseconds). Deterministic: same samples every time.
+// Each clip's length in seconds, in the list's order.
+inline constexpr float kEffectSeconds[kEffectCount] = {0.75F, 0.45F, 0.95F, 1.1F, 0.06F, 1.2F,
+                                                       0.75F, 0.42F, 0.26F, 0.4F, 3.0F,  1.0F};
+
+// Makes the twelve clips anew in memory (about 20 ms of one core). Deterministic: same samples
+// every time.
 std::vector<engine::AudioClip> makeEffectClips();
-// The process's one copy, made at the first call; clips are immutable, so sharing is safe.
+// Starts making the process's one set on another thread and returns at once. Only a sound
+// device reads the samples: call it early in a start-up that opens one.
+void prepareEffectClips();
+// Waits for the set started by prepareEffectClips (or by a read); returns at once when none was.
+// The process must not end while it is being made.
+void waitForEffectClips();
+// The process's clips: streamed clips of the effects' lengths whose samples come from that one
+// set, made at the first read. Getting them makes nothing; clips are immutable, so sharing is
+// safe.
 const std::vector<engine::AudioClip>& effectClips();
 
 }  // namespace game::content
