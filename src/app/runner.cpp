@@ -11,6 +11,9 @@
 #include <system_error>
 
 #include "app/autopilot.h"
+#include "app/replay_file.h"
+#include "app/replay_player.h"
+#include "app/replay_recorder.h"
 #include "app/user_text.h"
 #include "app/window.h"
 #include "engine/audio/audio_system.h"
@@ -116,8 +119,38 @@ Runner::~Runner() {
   store_ = nullptr;
 }
 
-bool Runner::setUp(const Options& options, std::string& error) {
-  options_ = options;
+bool Runner::loadReplay(const std::string& path, Options& options, Replay& replay, std::string& error) {
+  ReplayParseResult read = readReplayFile(path);
+  if (!read.ok()) {
+    error = read.error;
+    return false;
+  }
+  if (std::string other = versionMismatch(read.replay); !other.empty()) {
+    error = "replay " + shown(path) + ": " + other;
+    return false;
+  }
+  replay = std::move(read.replay);
+  options.scene = replay.scene;
+  options.character = replay.character;
+  options.seed = replay.seed;
+  options.fps = replay.fps;
+  options.bot = replay.bot;
+  options.offline = replay.offline;
+  options.ads = replay.ads;
+  options.sets = replay.sets;
+  options.records = replay.records;
+  if (!options.frames && !options.seconds) options.frames = replay.endFrame;
+  return true;
+}
+
+bool Runner::setUp(const Options& given, std::string& error) {
+  options_ = given;
+  std::optional<Replay> replay;
+  if (given.replay) {
+    replay.emplace();
+    if (!loadReplay(*given.replay, options_, *replay, error)) return false;
+  }
+  const Options& options = options_;
   app_ = std::make_unique<engine::App>();
   engine::App& app = *app_;
   game::registerGame(app, versionText());
@@ -149,6 +182,8 @@ bool Runner::setUp(const Options& options, std::string& error) {
               "--seconds 30)";
       return false;
     }
+    // A replay keeps the frame time it was recorded with, whatever the window's pace.
+    if (replay) frameSeconds_ = 1.0 / replay->fps;
   }
 
   // Inputs before outputs: the scene is known, the script read, the data directory claimed and
@@ -171,8 +206,11 @@ bool Runner::setUp(const Options& options, std::string& error) {
       return false;
     }
   }
+  // A replay opens no data directory: its records are the file's, kept in memory, so it books
+  // nothing.
   const std::filesystem::path dataDir =
-      options.dataDir ? std::filesystem::path(*options.dataDir) : platform::SettingsStore::defaultDataDir();
+      replay ? std::filesystem::path()
+             : options.dataDir ? std::filesystem::path(*options.dataDir) : platform::SettingsStore::defaultDataDir();
   if (!dataDir.empty() && !storeFolder_.claim(dataDir, error)) return false;
   if (options.trace && !checkOutputPath("--trace", *options.trace, dataDir, options.script, error)) return false;
   for (const ScreenshotOption& shot : options.screenshots) {
@@ -200,7 +238,9 @@ bool Runner::setUp(const Options& options, std::string& error) {
   engine::log(versionText() + " seed " + std::to_string(seed_));
 
   platform::SettingsStore opened;
-  if (dataDir.empty()) {
+  if (replay) {
+    opened = platform::SettingsStore::inMemory();
+  } else if (dataDir.empty()) {
     engine::log("no home folder and no XDG_DATA_HOME: records live in memory for this session");
     opened = platform::SettingsStore::inMemory();
   } else {
@@ -208,6 +248,22 @@ bool Runner::setUp(const Options& options, std::string& error) {
   }
   // The app owns the store: it outlives every component, which may write records as it goes.
   store_ = &app.services().add(std::make_unique<platform::SettingsStore>(std::move(opened)));
+  // The records the session started from: a replay's are put back before anything traces
+  // writes, as the recorded session found them in its store.
+  std::vector<ReplayRecord> startRecords;
+  if (replay) {
+    for (const ReplayRecord& r : replay->store) {
+      if (r.isText) {
+        store_->setText(r.key, r.textValue);
+      } else {
+        store_->setInt(r.key, r.intValue);
+      }
+    }
+  } else {
+    for (const platform::Record& r : store_->allRecords()) {
+      startRecords.push_back({r.key, r.kind == platform::RecordKind::Text, r.intValue, r.textValue});
+    }
+  }
   store_->setWriteObserver([this](const platform::RecordWrite& w) {
     if (app_) traceRecordWrite(app_->trace(), w);  // not while the app is being torn down
   });
@@ -244,21 +300,53 @@ bool Runner::setUp(const Options& options, std::string& error) {
     app.services().add(std::make_unique<platform::RewardedVideoProvider>(std::move(ads)));
   }
 
-  if (parsedScript) {
-    script_ = std::make_unique<ScriptPlayer>(app, std::move(parsedScript->commands));
-    app.setInputHook([this] { script_->onFrame(static_cast<std::int64_t>(app_->time().frameCount)); });
-  }
+  if (parsedScript) script_ = std::make_unique<ScriptPlayer>(app, std::move(parsedScript->commands));
 
   if (window_) engine::log("window: " + window_->rendererName());
+  std::shared_ptr<Autopilot> bot;
   if (options_.bot) {
-    // One input hook for both: the script's input first, then the autopilot, which leaves touch 0
-    // alone in a frame where the script holds it.
-    auto bot = std::make_shared<Autopilot>(app);
-    app.setInputHook([this, bot] {
-      if (script_) script_->onFrame(static_cast<std::int64_t>(app_->time().frameCount));
-      bot->onFrame();
-    });
+    // A replay of the autopilot's run plays its recorded swipes; the line is the run's own.
+    if (!replay) bot = std::make_shared<Autopilot>(app);
     engine::log("--bot: the autopilot steers");
+  }
+  if (replay) {
+    replayRunStart_ = replay->runStart;
+    app.input().setScreenSize(replay->screen);
+    app.input().setDpi(replay->dpi);
+    replay_ = std::make_unique<ReplayPlayer>(app, std::move(replay->entries));
+    std::fprintf(stderr, "laneshift: replay %s: %s, seed %llu, %lld frames, the run from frame %lld (score %d)\n",
+                 shown(*given.replay).c_str(), replay->game.c_str(), static_cast<unsigned long long>(replay->seed),
+                 static_cast<long long>(replay->endFrame), static_cast<long long>(replay->runStart), replay->score);
+  } else if (!dataDir.empty()) {
+    Replay base;
+    base.game = versionText();
+    base.seed = seed_;
+    base.scene = scene;
+    base.character = options.character;
+    base.fps = 1.0 / frameSeconds_;
+    base.headless = window_ == nullptr;
+    base.bot = options.bot;
+    base.offline = options.offline;
+    base.ads = options.ads;
+    base.screen = app.input().screenSize();
+    base.dpi = app.input().dpi();
+    base.sets = options.sets;
+    base.store = std::move(startRecords);
+    base.records = options.records;
+    recorder_ = std::make_unique<ReplayRecorder>(app, std::move(base), dataDir / "replays");
+    if (script_) script_->setCommandObserver([this](const ScriptCommand& c) { recorder_->onScriptCommand(c); });
+  }
+  // One input hook for all: a replay's input, the script's, then the autopilot (which leaves
+  // touch 0 alone in a frame where the script holds it), then the recorder, which keeps what
+  // they all did.
+  if (replay_ || script_ || bot || recorder_) {
+    app.setInputHook([this, bot] {
+      const auto frame = static_cast<std::int64_t>(app_->time().frameCount);
+      if (replay_) replay_->onFrame(frame);
+      if (script_) script_->onFrame(frame);
+      if (bot) bot->onFrame();
+      if (recorder_) recorder_->onFrame();
+    });
   }
   if (options.character) CharacterSelection::i = *options.character;
   if (!options.screenshots.empty() && !window_) {
@@ -282,10 +370,54 @@ bool Runner::setUp(const Options& options, std::string& error) {
   return true;
 }
 
+bool Runner::limitReached() const {
+  const engine::App& app = *app_;
+  if (frameLimit_ && static_cast<std::int64_t>(app.time().frameCount) >= *frameLimit_) return true;
+  return secondsLimit_ && app.time().realtimeSinceStartup + 1e-9 >= *secondsLimit_;
+}
+
+void Runner::replayControls() {
+  // The player's keys steer the replay, never the run: back leaves, pause holds the picture,
+  // the speed key goes 1x, 2x, 4x and round again.
+  for (const engine::InputEvent& e : app_->input().takeQueued()) {
+    using K = engine::InputEvent::Kind;
+    bool back = false;
+    bool pause = false;
+    bool speed = false;
+    if (e.kind == K::KeyDown) {
+      const auto k = static_cast<engine::Key>(e.id);
+      back = k == engine::Key::Escape || k == engine::Key::Backspace;
+      pause = k == engine::Key::P || k == engine::Key::Space;
+      speed = k == engine::Key::F || k == engine::Key::Right;
+    } else if (e.kind == K::PadDown) {
+      const auto b = static_cast<engine::GamepadButton>(e.id);
+      back = b == engine::GamepadButton::B || b == engine::GamepadButton::Back;
+      pause = b == engine::GamepadButton::Start;
+      speed = b == engine::GamepadButton::RightShoulder;
+    }
+    if (back) app_->quit();
+    if (pause) replayPaused_ = !replayPaused_;
+    if (speed) replaySpeed_ = replaySpeed_ >= 4 ? 1 : replaySpeed_ * 2;
+  }
+}
+
 bool Runner::step() {
   engine::App& app = *app_;
-  if (frameLimit_ && static_cast<std::int64_t>(app.time().frameCount) >= *frameLimit_) return false;
-  if (secondsLimit_ && app.time().realtimeSinceStartup + 1e-9 >= *secondsLimit_) return false;
+  if (limitReached()) return false;
+  if (window_ && replay_) {
+    window_->pollEvents(app);
+    replayControls();
+    if (app.quitRequested()) return false;
+    if (!replayPaused_) {
+      // The session before the run is played undrawn, many frames a step, then the run itself
+      // at the chosen speed.
+      const bool before = static_cast<std::int64_t>(app.time().frameCount) + 1 < replayRunStart_;
+      const int frames = before ? 240 : replaySpeed_;
+      for (int i = 0; i < frames && !limitReached() && !app.quitRequested(); ++i) app.runFrame(frameSeconds_);
+    }
+    window_->endFrame(app);
+    return !app.quitRequested();
+  }
   if (window_) window_->pollEvents(app);
   app.runFrame(frameSeconds_);
   if (window_) window_->endFrame(app);  // screenshots, present, pacing
@@ -309,6 +441,7 @@ void Runner::finish() {
   // A run refused in setUp prints nothing: an empty dump would pass for a store with no records.
   if (finished_ || !app_ || !ready_) return;
   finished_ = true;
+  if (recorder_) recorder_->finish();
   game::content::waitForIngameMusic();
   if (window_ && store_) window_->saveGeometry(*store_);
   app_->trace().close();

@@ -113,6 +113,7 @@ void Input::beginFrame() {
 
 void Input::applyQueued() {
   for (const Event& e : queue_) {
+    if (applied_) applied_(e);
     switch (e.kind) {
       case EventKind::TouchBegan:
         edges_.push_back({PointerEdge::Device::Touch, e.id, true, e.position});
