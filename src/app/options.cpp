@@ -342,13 +342,17 @@ ParseResult parseOptions(std::span<const std::string_view> args) {
       }
       return false;
     };
-    const std::pair<bool, const char*> clashes[] = {
-        {o.script.has_value(), "--script"}, {o.bot, "--bot"},
-        {o.seed.has_value(), "--seed"},     {o.scene.has_value(), "--scene"},
-        {o.character.has_value(), "--character"}, {!o.records.empty(), "--record"},
-        {!o.sets.empty(), "--set"},         {o.offline, "--offline"},
-        {o.dataDir.has_value(), "--data-dir"}, {seenOption(Opt::Fps), "--fps"},
-        {seenOption(Opt::Ads), "--ads"}};
+    const std::pair<bool, const char*> clashes[] = {{o.script.has_value(), "--script"},
+                                                    {o.bot, "--bot"},
+                                                    {o.seed.has_value(), "--seed"},
+                                                    {o.scene.has_value(), "--scene"},
+                                                    {o.character.has_value(), "--character"},
+                                                    {!o.records.empty(), "--record"},
+                                                    {!o.sets.empty(), "--set"},
+                                                    {o.offline, "--offline"},
+                                                    {o.dataDir.has_value(), "--data-dir"},
+                                                    {seenOption(Opt::Fps), "--fps"},
+                                                    {seenOption(Opt::Ads), "--ads"}};
     for (const auto& [given, name] : clashes) {
       if (given) return fail(std::string("option '--replay' cannot be used with '") + name + "'");
     }

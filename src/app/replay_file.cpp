@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/user_text.h"
+#include "engine/printable.h"
 
 namespace app {
 namespace {
@@ -157,8 +158,8 @@ class Parser {
       ++line_;
       if (line.size() > kMaxReplayLineBytes) return at(line_, "longer than " + std::to_string(kMaxReplayLineBytes));
       if (line_ == 1) {
-        if (line != kReplayMagic) return "replay: not a Laneshift replay (its first line is not '" +
-                                         std::string(kReplayMagic) + "')";
+        if (line != kReplayMagic)
+          return "replay: not a Laneshift replay (its first line is not '" + std::string(kReplayMagic) + "')";
         continue;
       }
       const std::vector<std::string_view> t = tokens(line);
@@ -169,7 +170,8 @@ class Parser {
     if (line_ == 0) return "replay: the file is empty";
     if (!inInput) return "replay: no 'input' line (the file is cut short?)";
     for (const int required : {kGame, kSeed, kScene, kFps, kEnd}) {
-      if (!seen_[static_cast<std::size_t>(required)]) return "replay: the header lacks '" + kHeaderNames[required] + "'";
+      if (!seen_[static_cast<std::size_t>(required)])
+        return "replay: the header lacks '" + kHeaderNames[required] + "'";
     }
     if (r.runStart > r.endFrame + 1) return "replay: the run starts after the last frame";
     if (!r.entries.empty() && r.entries.back().frame > r.endFrame) return "replay: input after the last frame";
@@ -177,12 +179,30 @@ class Parser {
   }
 
  private:
-  enum Field { kGame, kSeed, kScene, kCharacter, kFps, kHeadless, kBot, kOffline, kAds, kScreen, kDpi, kRun, kEnd, kScore, kFieldCount };
-  static inline const std::string kHeaderNames[kFieldCount] = {"game",    "seed", "scene", "character", "fps",
-                                                               "headless", "bot",  "offline", "ads", "screen",
-                                                               "dpi",     "run",  "end",   "score"};
+  enum Field {
+    kGame,
+    kSeed,
+    kScene,
+    kCharacter,
+    kFps,
+    kHeadless,
+    kBot,
+    kOffline,
+    kAds,
+    kScreen,
+    kDpi,
+    kRun,
+    kEnd,
+    kScore,
+    kFieldCount
+  };
+  static inline const std::string kHeaderNames[kFieldCount] = {"game",     "seed", "scene",   "character", "fps",
+                                                               "headless", "bot",  "offline", "ads",       "screen",
+                                                               "dpi",      "run",  "end",     "score"};
 
-  static std::string at(int line, const std::string& what) { return "replay line " + std::to_string(line) + ": " + what; }
+  static std::string at(int line, const std::string& what) {
+    return "replay line " + std::to_string(line) + ": " + what;
+  }
 
   static bool flag(std::string_view s, bool& out) {
     if (s == "0" || s == "1") {
@@ -223,11 +243,13 @@ class Parser {
       if (count >= kMaxReplayRecords) return "more than " + std::to_string(kMaxReplayRecords) + " records";
       std::string key;
       std::string text;
-      if (!decode(t[2], key) || key.empty() || key.size() > kMaxKeyBytes) return "bad record key";
+      // The store holds UTF-8 text, as --record requires of its keys and values.
+      if (!decode(t[2], key) || key.empty() || key.size() > kMaxKeyBytes || !engine::isValidUtf8(key))
+        return "bad record key";
       const bool isText = t[1] == "text";
       std::int32_t v = 0;
       if (isText) {
-        if (t[3] != "-" && !decode(t[3], text)) return "bad %-escape in a record's text";
+        if (t[3] != "-" && (!decode(t[3], text) || !engine::isValidUtf8(text))) return "bad record text";
       } else if (!parseWhole(t[3], v)) {
         return "bad record value (a 32-bit whole number)";
       }
@@ -418,7 +440,7 @@ std::string formatReplay(const Replay& r) {
   }
   for (const RecordOption& rec : r.records) {
     out += rec.kind == RecordOption::Kind::Text ? "record text " + encode(rec.key) + ' ' + text(rec.textValue)
-                                                 : "record int " + encode(rec.key) + ' ' + std::to_string(rec.intValue);
+                                                : "record int " + encode(rec.key) + ' ' + std::to_string(rec.intValue);
     out += '\n';
   }
   out += "run " + std::to_string(r.runStart) + '\n';

@@ -77,12 +77,12 @@ struct Replay {
   glm::vec2 screen{1280.0F, 720.0F};  // the input's screen size before the first frame
   float dpi = 0.0F;
   std::vector<SetOption> sets;
-  std::vector<ReplayRecord> store;     // the records before the session's own --record writes
-  std::vector<RecordOption> records;   // those writes, in order
-  std::int64_t runStart = 1;           // the frame the run worth watching began
-  std::int64_t endFrame = 0;           // the frames the session ran
+  std::vector<ReplayRecord> store;    // the records before the session's own --record writes
+  std::vector<RecordOption> records;  // those writes, in order
+  std::int64_t runStart = 1;          // the frame the run worth watching began
+  std::int64_t endFrame = 0;          // the frames the session ran
   std::int32_t score = 0;
-  std::vector<ReplayEntry> entries;    // frames ascending, 1..endFrame
+  std::vector<ReplayEntry> entries;  // frames ascending, 1..endFrame
 };
 
 std::string formatReplay(const Replay& replay);

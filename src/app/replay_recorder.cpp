@@ -39,9 +39,7 @@ std::string runFileName(std::uint64_t n) {
   return std::string(buf) + std::string(kReplayExtension);
 }
 
-bool isRunFile(const std::string& name) {
-  return name.starts_with("run-") && name.ends_with(kReplayExtension);
-}
+bool isRunFile(const std::string& name) { return name.starts_with("run-") && name.ends_with(kReplayExtension); }
 
 }  // namespace
 

@@ -208,9 +208,9 @@ bool Runner::setUp(const Options& given, std::string& error) {
   }
   // A replay opens no data directory: its records are the file's, kept in memory, so it books
   // nothing.
-  const std::filesystem::path dataDir =
-      replay ? std::filesystem::path()
-             : options.dataDir ? std::filesystem::path(*options.dataDir) : platform::SettingsStore::defaultDataDir();
+  const std::filesystem::path dataDir = replay            ? std::filesystem::path()
+                                        : options.dataDir ? std::filesystem::path(*options.dataDir)
+                                                          : platform::SettingsStore::defaultDataDir();
   if (!dataDir.empty() && !storeFolder_.claim(dataDir, error)) return false;
   if (options.trace && !checkOutputPath("--trace", *options.trace, dataDir, options.script, error)) return false;
   for (const ScreenshotOption& shot : options.screenshots) {

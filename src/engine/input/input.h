@@ -145,6 +145,7 @@ struct InputEvent {
   Kind kind = Kind::TouchBegan;
   int id = 0;
   glm::vec2 position{0.0F};
+  friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };
 
 class Input {
