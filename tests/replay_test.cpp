@@ -327,6 +327,30 @@ TEST_F(Replays, AScriptedSessionWithPausesASaveMeContinueAndARestart) {
   EXPECT_EQ(runFiles(dir / "data-script" / "replays").size(), 2U) << "two runs: before and after the restart";
 }
 
+TEST_F(Replays, WatchReplayOnTheGameOverPopupPlaysTheRunJustSaved) {
+  // Nobody steers: the run ends at its first obstacle, the save-me offer runs out and the
+  // game-over popup comes up well before frame 2400 whatever the seed.
+  std::ofstream(dir / "s.txt") << "2400 click WatchReplayButton\n2450 quit\n";
+  const fs::path data = dir / "data";
+  ASSERT_EQ(run("--seed 5 --frames 3000 --script " + (dir / "s.txt").string() + " --data-dir " + data.string() +
+                " --trace " + (dir / "a.jsonl").string()),
+            0);
+  const std::string err = readFile(dir / "err.txt");
+  const std::vector<fs::path> files = runFiles(data / "replays");
+  ASSERT_EQ(files.size(), 1U);
+  EXPECT_NE(err.find("watch replay: '" + files[0].string() + "'"), std::string::npos) << err;
+  EXPECT_EQ(readFile(dir / "a.jsonl").find("\"ev\":\"toast\""), std::string::npos);
+
+  // A run whose replay could not be saved: the popup says so instead.
+  const fs::path blocked = dir / "blocked";
+  fs::create_directories(blocked);
+  std::ofstream(blocked / "replays") << "a file where the folder would go";
+  ASSERT_EQ(run("--seed 5 --frames 3000 --script " + (dir / "s.txt").string() + " --data-dir " + blocked.string() +
+                " --trace " + (dir / "b.jsonl").string()),
+            0);
+  EXPECT_NE(readFile(dir / "b.jsonl").find("\"ev\":\"toast\""), std::string::npos);
+}
+
 TEST_F(Replays, ARunStartedFromRecordsReplaysFromThoseRecords) {
   // The first session (nobody steers) books a high score; the second starts from it, so its replay
   // must bring them along.

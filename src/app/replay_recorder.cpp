@@ -227,6 +227,11 @@ void ReplayRecorder::finish() {
   if (worker_.joinable()) worker_.join();
 }
 
+void ReplayRecorder::waitForWrites() {
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return jobs_.empty() && !writing_; });
+}
+
 void ReplayRecorder::work() {
   for (;;) {
     Job job;
@@ -236,8 +241,14 @@ void ReplayRecorder::work() {
       if (jobs_.empty()) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
+      writing_ = true;
     }
     write(job);
+    {
+      const std::lock_guard lock(mutex_);
+      writing_ = false;
+    }
+    idle_.notify_all();
   }
 }
 

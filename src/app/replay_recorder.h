@@ -45,6 +45,9 @@ class ReplayRecorder {
   // since, and every write is done on return. Safe to call twice.
   void finish();
 
+  // Returns once every save asked for so far is on disk (or has failed).
+  void waitForWrites();
+
   // The file the most recent run was saved to (empty: none yet); written or being written.
   const std::filesystem::path& lastRunFile() const { return lastFile_; }
   const std::filesystem::path& folder() const { return folder_; }
@@ -89,6 +92,8 @@ class ReplayRecorder {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;
+  bool writing_ = false;  // the worker holds a job
+  std::condition_variable idle_;
   bool stop_ = false;
   std::thread worker_;
   // Worker-only state.

@@ -1,6 +1,8 @@
 #include "app/runner.h"
 
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <system_error>
 
 #include "app/autopilot.h"
+#include "app/replay_banner.h"
 #include "app/replay_file.h"
 #include "app/replay_player.h"
 #include "app/replay_recorder.h"
@@ -21,10 +24,12 @@
 #include "engine/audio/sdl_audio_backend.h"
 #include "engine/json_writer.h"
 #include "engine/log.h"
+#include "engine/printable.h"
 #include "game/content/music.h"
 #include "game/game.h"
 #include "game/menus/character_selection.h"
 #include "game/menus/phrases.h"
+#include "game/run_interface/run_replays.h"
 #include "platform/data_dir.h"
 #include "platform/localization.h"
 #include "platform/network.h"
@@ -89,6 +94,16 @@ bool checkOutputPath(const char* option, const std::string& path, const std::fil
   }
   return true;
 }
+
+// The game-over popup's way to the session's replays.
+class SessionReplays final : public RunReplays {
+ public:
+  explicit SessionReplays(Runner& runner) : runner_(runner) {}
+  bool watchLastRun() override { return runner_.watchLastRun(); }
+
+ private:
+  Runner& runner_;
+};
 
 void traceRecordWrite(engine::Trace& trace, const platform::RecordWrite& w) {
   engine::JsonWriter* j = trace.beginEvent("record");
@@ -335,7 +350,9 @@ bool Runner::setUp(const Options& given, std::string& error) {
     base.records = options.records;
     recorder_ = std::make_unique<ReplayRecorder>(app, std::move(base), dataDir / "replays");
     if (script_) script_->setCommandObserver([this](const ScriptCommand& c) { recorder_->onScriptCommand(c); });
+    app.services().add(std::unique_ptr<RunReplays>(std::make_unique<SessionReplays>(*this)));
   }
+  if (replay_ && window_) banner_ = std::make_unique<ReplayBanner>(app);
   // One input hook for all: a replay's input, the script's, then the autopilot (which leaves
   // touch 0 alone in a frame where the script holds it), then the recorder, which keeps what
   // they all did.
@@ -415,9 +432,12 @@ bool Runner::step() {
       const int frames = before ? 240 : replaySpeed_;
       for (int i = 0; i < frames && !limitReached() && !app.quitRequested(); ++i) app.runFrame(frameSeconds_);
     }
+    banner_->show(replaySpeed_, replayPaused_);
     window_->endFrame(app);
     return !app.quitRequested();
   }
+  // Copies that showed a replay and have ended leave no process entry behind.
+  std::erase_if(watchers_, [](int pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
   if (window_) window_->pollEvents(app);
   app.runFrame(frameSeconds_);
   if (window_) window_->endFrame(app);  // screenshots, present, pacing
@@ -459,6 +479,32 @@ void Runner::finish() {
   if ((std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && outputError_.empty()) {
     outputError_ = std::string("cannot write standard output: ") + std::strerror(errno != 0 ? errno : EIO);
   }
+}
+
+bool Runner::watchLastRun() {
+  if (!recorder_ || recorder_->lastRunFile().empty()) return false;
+  // The run was saved at its game over, a moment ago: its file must be complete before it plays.
+  recorder_->waitForWrites();
+  const std::string file = recorder_->lastRunFile().string();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;  // the save failed (said on stderr)
+  if (!window_) {
+    // Not through the log: the file's name holds the time, and the trace must not.
+    std::fprintf(stderr, "laneshift: watch replay: '%s' (headless: nothing is shown)\n",
+                 engine::printable(file, file.size()).c_str());
+    return true;
+  }
+  // This very program, by the kernel's name for it, with a file name the recorder made: no
+  // shell and no outside text on the command line.
+  const char* const argv[] = {"laneshift", "--replay", file.c_str(), nullptr};
+  pid_t pid = 0;
+  const int err = ::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, const_cast<char* const*>(argv), environ);
+  if (err != 0) {
+    std::fprintf(stderr, "laneshift: watch replay: cannot start the player: %s\n", std::strerror(err));
+    return false;
+  }
+  watchers_.push_back(pid);
+  return true;
 }
 
 std::string Runner::dumpRecords() const {

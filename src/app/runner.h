@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "app/script_player.h"
@@ -17,6 +18,7 @@ namespace app {
 class Window;
 class ReplayRecorder;
 class ReplayPlayer;
+class ReplayBanner;
 struct Replay;
 
 class Runner {
@@ -45,6 +47,9 @@ class Runner {
   // The session's recorder; nullptr for a replay, a session without a data directory, or before
   // setUp.
   ReplayRecorder* recorder() { return recorder_.get(); }
+  // Plays the session's last saved run: in a window, a second copy of the game shows it (this
+  // one stays at its popup); headless, it only says which file. False when none was saved.
+  bool watchLastRun();
 
  private:
   std::string dumpRecords() const;
@@ -60,6 +65,8 @@ class Runner {
   std::unique_ptr<ScriptPlayer> script_;
   std::unique_ptr<ReplayRecorder> recorder_;
   std::unique_ptr<ReplayPlayer> replay_;
+  std::unique_ptr<ReplayBanner> banner_;
+  std::vector<int> watchers_;        // process ids of the copies showing a replay
   std::int64_t replayRunStart_ = 1;  // a window replay runs the frames before it undrawn
   bool replayPaused_ = false;
   int replaySpeed_ = 1;
