@@ -29,6 +29,7 @@
 #include "game/game.h"
 #include "game/menus/character_selection.h"
 #include "game/menus/phrases.h"
+#include "game/menus/run_seeds.h"
 #include "game/run_interface/run_replays.h"
 #include "platform/data_dir.h"
 #include "platform/localization.h"
@@ -250,6 +251,12 @@ bool Runner::setUp(const Options& given, std::string& error) {
 
   seed_ = options.seed ? *options.seed : clockSeed();
   app.random().reseed(seed_);
+  {
+    auto seeds = std::make_unique<RunSeeds>();
+    seeds->lastRunSeed = seed_;
+    seeds->known = true;
+    app.services().add(std::move(seeds));
+  }
   engine::log(versionText() + " seed " + std::to_string(seed_));
 
   platform::SettingsStore opened;
