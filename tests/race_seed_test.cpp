@@ -78,8 +78,8 @@ TEST_F(RaceSeed, TheBoxTakesDigitsOnlyUpToTheLargestSeedAndCloses) {
 }
 
 TEST_F(RaceSeed, TheAboutPanelShowsTheLastRunsSeed) {
-  const std::string t = run("e", "--scene StartUpLoading --seed 987654321 --frames 300",
-                            "200 click AboutButton_1\n210 probe SeedText\n");
+  const std::string t =
+      run("e", "--scene StartUpLoading --seed 987654321 --frames 300", "200 click AboutButton_1\n210 probe SeedText\n");
   EXPECT_NE(t.find("\"name\":\"SeedText\",\"found\":true,\"active\":true,\"text\":\""), std::string::npos) << t.size();
   EXPECT_NE(t.find("987654321\""), std::string::npos);
 }

@@ -25,6 +25,7 @@ using menu_look::phraseLabel;
 
 // ---- values of the scene ----
 constexpr float kCardSpacing = 500.0F;
+constexpr int kRaceSeedSortingOrder = 4;  // the race box's canvas, over the roster's
 constexpr glm::vec2 kCardSize{380.0F, 440.0F};
 const glm::vec3 kLayoutScale{1.0F};
 const glm::vec3 kHiddenScale{0.7F, 0.7F, 1.0F};
@@ -54,7 +55,12 @@ engine::Button& arrowButton(App& app, GameObject& parent, const char* name, floa
 // "Race this seed": a button at the bottom right opens a box over the roster where the seed a
 // friend shared is typed; its race button starts the run on that seed's track.
 void buildRaceSeed(App& app, GameObject& root) {
-  GameObject& layer = engine::addUiRect(app, root, "RaceSeedPopup", {0.5F, 0.5F}, {0.0F, 0.0F}, {0.0F, 0.0F});
+  // On a canvas of its own above the roster's: the keyboard's focus keeps to the topmost
+  // canvas with buttons, so while the box is open the arrows move among its buttons only.
+  engine::Canvas& canvas = engine::makeCanvas(app, "RaceSeedCanvas");
+  canvas.sortingOrder = kRaceSeedSortingOrder;
+  GameObject& layer =
+      engine::addUiRect(app, canvas.gameObject(), "RaceSeedPopup", {0.5F, 0.5F}, {0.0F, 0.0F}, {0.0F, 0.0F});
   layer.getComponent<engine::RectTransform>()->stretch();
   layer.addComponent<engine::Image>().color = engine::Color(0.0F, 0.0F, 0.0F, 0.6F);
   GameObject& box = engine::addUiImage(app, layer, "RaceSeedPanel", {0.5F, 0.5F}, {0.0F, 0.0F}, {640.0F, 400.0F},
@@ -83,7 +89,8 @@ void buildRaceSeed(App& app, GameObject& root) {
     if (GameObject* l = layerRef.get()) l->setActive(false);
   });
   layer.setActive(false);
-  textButton(app, root, "RaceSeedButton", {1.0F, 0.0F}, {-170.0F, 70.0F}, {260.0F, 70.0F}, "RaceSeed",
+  // Top left, clear of the shop's buttons on the right and the way back at the bottom.
+  textButton(app, root, "RaceSeedButton", {0.0F, 1.0F}, {190.0F, -60.0F}, {320.0F, 70.0F}, "RaceSeed",
              [layerRef](engine::Button&) {
                if (GameObject* l = layerRef.get()) l->setActive(true);
              });
