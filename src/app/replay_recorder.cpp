@@ -68,7 +68,9 @@ ReplayRecorder::ReplayRecorder(engine::App& app, Replay base, std::filesystem::p
     add(std::move(r));
     return true;
   });
-  app_.addSceneChangeHook([this] { ++sceneLoads_; });
+  // The app keeps its hooks for its life, which may be longer than the recorder's: the hook
+  // holds a counter of its own.
+  app_.addSceneChangeHook([loads = sceneLoads_] { ++*loads; });
 }
 
 ReplayRecorder::~ReplayRecorder() {
@@ -164,8 +166,8 @@ void ReplayRecorder::onFrame() {
   }
   if (!recording_) return;
 
-  if (sceneLoads_ != sceneLoadsSeen_) {
-    sceneLoadsSeen_ = sceneLoads_;
+  if (*sceneLoads_ != sceneLoadsSeen_) {
+    sceneLoadsSeen_ = *sceneLoads_;
     if (app_.activeSceneName() == UIManager::kRunScene) {
       runOpen_ = true;
       runStart_ = frame;

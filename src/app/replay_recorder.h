@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -79,7 +80,7 @@ class ReplayRecorder {
   bool online_ = true;
   bool quit_ = false;
   // Runs.
-  std::uint64_t sceneLoads_ = 0;
+  std::shared_ptr<std::uint64_t> sceneLoads_ = std::make_shared<std::uint64_t>(0);
   std::uint64_t sceneLoadsSeen_ = ~std::uint64_t{0};
   bool runOpen_ = false;
   std::int64_t runStart_ = 1;

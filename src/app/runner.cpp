@@ -130,6 +130,9 @@ Runner::Runner() = default;
 Runner::~Runner() {
   finish();
   engine::setLogSink({});
+  // They hold the app by reference and take their observers back from it: they go first.
+  recorder_.reset();
+  replay_.reset();
   // The store goes with the app, after its components: they may still write records then.
   app_.reset();
   store_ = nullptr;
