@@ -28,7 +28,7 @@ class RaceSeedEntry : public engine::ComponentOf<RaceSeedEntry> {
   std::optional<std::uint64_t> seed() const;
   void type(char digit);
   void clear();
-  // Starts the race on the typed seed through `start` (the roster's play); false with nothing
+  // Starts the race on the typed seed as the roster's PLAY starts a run; false with nothing
   // typed.
   bool race();
 
