@@ -189,6 +189,13 @@ TEST(OptionsErrors, NameTheOptionAndWhatIsWrong) {
       {{"--screenshot", "10:"}, {"'--screenshot'", "file name"}},
       {{"--frames", "10", "--seconds", "2"}, {"'--frames'", "'--seconds'"}},
       {{"--seed", "1", "--seed=2"}, {"'--seed'", "more than once"}},
+      {{"--replay="}, {"'--replay'", "file name"}},
+      {{"--replay", "r.lsreplay", "--bot"}, {"'--replay' cannot be used with '--bot'"}},
+      {{"--replay", "r.lsreplay", "--seed", "3"}, {"'--replay' cannot be used with '--seed'"}},
+      {{"--replay", "r.lsreplay", "--script", "s.txt"}, {"'--replay' cannot be used with '--script'"}},
+      {{"--replay", "r.lsreplay", "--record", "K=int:1"}, {"'--replay' cannot be used with '--record'"}},
+      {{"--replay", "r.lsreplay", "--data-dir", "d"}, {"'--replay' cannot be used with '--data-dir'"}},
+      {{"--fps", "30", "--replay", "r.lsreplay"}, {"'--replay' cannot be used with '--fps'"}},
   };
   for (const auto& c : cases) {
     const auto r = parse(c.args);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include "app/user_text.h"
 
@@ -27,6 +28,7 @@ enum class Opt {
   Size,
   Fullscreen,
   Script,
+  Replay,
   Bot,
   Trace,
   TraceEvery,
@@ -62,6 +64,8 @@ constexpr OptionInfo kOptions[] = {
     {"--size", Opt::Size, "WxH", false, "the window's size in pixels, e.g. 1920x1080 (each side 160 to 16384)"},
     {"--fullscreen", Opt::Fullscreen, "", false, "start the window full screen (F11 switches back)"},
     {"--script", Opt::Script, "FILE", false, "scripted input; '-' reads standard input"},
+    {"--replay", Opt::Replay, "FILE", false,
+     "play a recorded run (its own seed, records and input; headless: the same trace)"},
     {"--bot", Opt::Bot, "", false, "the autopilot steers (it reads the track ahead and swipes)"},
     {"--trace", Opt::Trace, "FILE", false, "JSON lines; '-' writes standard output"},
     {"--trace-every", Opt::TraceEvery, "K", false, "frame lines every K frames (events always)"},
@@ -182,6 +186,10 @@ class Parser {
       case Opt::Script:
         if (v.empty()) return "option '" + name + "' needs a file name ('-' for standard input)";
         o_.script = std::string(v);
+        break;
+      case Opt::Replay:
+        if (v.empty()) return "option '" + name + "' needs a file name";
+        o_.replay = std::string(v);
         break;
       case Opt::Trace:
         if (v.empty()) return "option '" + name + "' needs a file name ('-' for standard output)";
@@ -323,6 +331,31 @@ ParseResult parseOptions(std::span<const std::string_view> args) {
 
   if (result.options.frames && result.options.seconds) {
     return fail("option '--frames' cannot be used with '--seconds'");
+  }
+  if (result.options.replay) {
+    // A replay plays what its file holds; these would make it another run than the one recorded.
+    // It opens no data directory either: it books nothing.
+    const Options& o = result.options;
+    const auto seenOption = [&seen](Opt id) {
+      for (std::size_t k = 0; k < kOptionCount; ++k) {
+        if (kOptions[k].id == id) return seen[k];
+      }
+      return false;
+    };
+    const std::pair<bool, const char*> clashes[] = {{o.script.has_value(), "--script"},
+                                                    {o.bot, "--bot"},
+                                                    {o.seed.has_value(), "--seed"},
+                                                    {o.scene.has_value(), "--scene"},
+                                                    {o.character.has_value(), "--character"},
+                                                    {!o.records.empty(), "--record"},
+                                                    {!o.sets.empty(), "--set"},
+                                                    {o.offline, "--offline"},
+                                                    {o.dataDir.has_value(), "--data-dir"},
+                                                    {seenOption(Opt::Fps), "--fps"},
+                                                    {seenOption(Opt::Ads), "--ads"}};
+    for (const auto& [given, name] : clashes) {
+      if (given) return fail(std::string("option '--replay' cannot be used with '") + name + "'");
+    }
   }
   return result;
 }

@@ -54,6 +54,9 @@ struct Options {
   std::optional<WindowSizeOption> size;  // none: the window's default
   bool fullscreen = false;               // the window starts full screen (F11 still toggles)
   std::optional<std::string> script;     // "-" = standard input
+  // A recorded session to play; it brings its own seed, scene, records and input, so it is
+  // never given with the options that set those.
+  std::optional<std::string> replay;
   bool bot = false;
   std::optional<std::string> trace;  // "-" = standard output
   int traceEvery = 1;                // >= 1

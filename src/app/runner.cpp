@@ -1,6 +1,8 @@
 #include "app/runner.h"
 
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <chrono>
@@ -11,6 +13,10 @@
 #include <system_error>
 
 #include "app/autopilot.h"
+#include "app/replay_banner.h"
+#include "app/replay_file.h"
+#include "app/replay_player.h"
+#include "app/replay_recorder.h"
 #include "app/user_text.h"
 #include "app/window.h"
 #include "engine/audio/audio_system.h"
@@ -18,11 +24,14 @@
 #include "engine/audio/sdl_audio_backend.h"
 #include "engine/json_writer.h"
 #include "engine/log.h"
+#include "engine/printable.h"
 #include "game/content/music.h"
 #include "game/content/sounds.h"
 #include "game/game.h"
 #include "game/menus/character_selection.h"
 #include "game/menus/phrases.h"
+#include "game/menus/run_seeds.h"
+#include "game/run_interface/run_replays.h"
 #include "platform/data_dir.h"
 #include "platform/localization.h"
 #include "platform/network.h"
@@ -88,6 +97,16 @@ bool checkOutputPath(const char* option, const std::string& path, const std::fil
   return true;
 }
 
+// The game-over popup's way to the session's replays.
+class SessionReplays final : public RunReplays {
+ public:
+  explicit SessionReplays(Runner& runner) : runner_(runner) {}
+  bool watchLastRun() override { return runner_.watchLastRun(); }
+
+ private:
+  Runner& runner_;
+};
+
 void traceRecordWrite(engine::Trace& trace, const platform::RecordWrite& w) {
   engine::JsonWriter* j = trace.beginEvent("record");
   if (!j) return;
@@ -115,13 +134,46 @@ Runner::~Runner() {
   game::content::waitForIngameMusic();
   game::content::waitForEffectClips();
   engine::setLogSink({});
+  // They hold the app by reference and take their observers back from it: they go first.
+  recorder_.reset();
+  replay_.reset();
   // The store goes with the app, after its components: they may still write records then.
   app_.reset();
   store_ = nullptr;
 }
 
-bool Runner::setUp(const Options& options, std::string& error) {
-  options_ = options;
+bool Runner::loadReplay(const std::string& path, Options& options, Replay& replay, std::string& error) {
+  ReplayParseResult read = readReplayFile(path);
+  if (!read.ok()) {
+    error = read.error;
+    return false;
+  }
+  if (std::string other = versionMismatch(read.replay); !other.empty()) {
+    error = "replay " + shown(path) + ": " + other;
+    return false;
+  }
+  replay = std::move(read.replay);
+  options.scene = replay.scene;
+  options.character = replay.character;
+  options.seed = replay.seed;
+  options.fps = replay.fps;
+  options.bot = replay.bot;
+  options.offline = replay.offline;
+  options.ads = replay.ads;
+  options.sets = replay.sets;
+  options.records = replay.records;
+  if (!options.frames && !options.seconds) options.frames = replay.endFrame;
+  return true;
+}
+
+bool Runner::setUp(const Options& given, std::string& error) {
+  options_ = given;
+  std::optional<Replay> replay;
+  if (given.replay) {
+    replay.emplace();
+    if (!loadReplay(*given.replay, options_, *replay, error)) return false;
+  }
+  const Options& options = options_;
   if (!options.headless) {
     // Only a sound device reads the music's and the effects' samples: they are made on other
     // threads while the window opens, and a headless run never makes them.
@@ -159,6 +211,8 @@ bool Runner::setUp(const Options& options, std::string& error) {
               "--seconds 30)";
       return false;
     }
+    // A replay keeps the frame time it was recorded with, whatever the window's pace.
+    if (replay) frameSeconds_ = 1.0 / replay->fps;
   }
 
   // Inputs before outputs: the scene is known, the script read, the data directory claimed and
@@ -181,8 +235,11 @@ bool Runner::setUp(const Options& options, std::string& error) {
       return false;
     }
   }
-  const std::filesystem::path dataDir =
-      options.dataDir ? std::filesystem::path(*options.dataDir) : platform::SettingsStore::defaultDataDir();
+  // A replay opens no data directory: its records are the file's, kept in memory, so it books
+  // nothing.
+  const std::filesystem::path dataDir = replay            ? std::filesystem::path()
+                                        : options.dataDir ? std::filesystem::path(*options.dataDir)
+                                                          : platform::SettingsStore::defaultDataDir();
   if (!dataDir.empty() && !storeFolder_.claim(dataDir, error)) return false;
   if (options.trace && !checkOutputPath("--trace", *options.trace, dataDir, options.script, error)) return false;
   for (const ScreenshotOption& shot : options.screenshots) {
@@ -207,10 +264,18 @@ bool Runner::setUp(const Options& options, std::string& error) {
 
   seed_ = options.seed ? *options.seed : clockSeed();
   app.random().reseed(seed_);
+  {
+    auto seeds = std::make_unique<RunSeeds>();
+    seeds->lastRunSeed = seed_;
+    seeds->known = true;
+    app.services().add(std::move(seeds));
+  }
   engine::log(versionText() + " seed " + std::to_string(seed_));
 
   platform::SettingsStore opened;
-  if (dataDir.empty()) {
+  if (replay) {
+    opened = platform::SettingsStore::inMemory();
+  } else if (dataDir.empty()) {
     engine::log("no home folder and no XDG_DATA_HOME: records live in memory for this session");
     opened = platform::SettingsStore::inMemory();
   } else {
@@ -218,6 +283,22 @@ bool Runner::setUp(const Options& options, std::string& error) {
   }
   // The app owns the store: it outlives every component, which may write records as it goes.
   store_ = &app.services().add(std::make_unique<platform::SettingsStore>(std::move(opened)));
+  // The records the session started from: a replay's are put back before anything traces
+  // writes, as the recorded session found them in its store.
+  std::vector<ReplayRecord> startRecords;
+  if (replay) {
+    for (const ReplayRecord& r : replay->store) {
+      if (r.isText) {
+        store_->setText(r.key, r.textValue);
+      } else {
+        store_->setInt(r.key, r.intValue);
+      }
+    }
+  } else {
+    for (const platform::Record& r : store_->allRecords()) {
+      startRecords.push_back({r.key, r.kind == platform::RecordKind::Text, r.intValue, r.textValue});
+    }
+  }
   store_->setWriteObserver([this](const platform::RecordWrite& w) {
     if (app_) traceRecordWrite(app_->trace(), w);  // not while the app is being torn down
   });
@@ -254,21 +335,55 @@ bool Runner::setUp(const Options& options, std::string& error) {
     app.services().add(std::make_unique<platform::RewardedVideoProvider>(std::move(ads)));
   }
 
-  if (parsedScript) {
-    script_ = std::make_unique<ScriptPlayer>(app, std::move(parsedScript->commands));
-    app.setInputHook([this] { script_->onFrame(static_cast<std::int64_t>(app_->time().frameCount)); });
-  }
+  if (parsedScript) script_ = std::make_unique<ScriptPlayer>(app, std::move(parsedScript->commands));
 
   if (window_) engine::log("window: " + window_->rendererName());
+  std::shared_ptr<Autopilot> bot;
   if (options_.bot) {
-    // One input hook for both: the script's input first, then the autopilot, which leaves touch 0
-    // alone in a frame where the script holds it.
-    auto bot = std::make_shared<Autopilot>(app);
-    app.setInputHook([this, bot] {
-      if (script_) script_->onFrame(static_cast<std::int64_t>(app_->time().frameCount));
-      bot->onFrame();
-    });
+    // A replay of the autopilot's run plays its recorded swipes; the line is the run's own.
+    if (!replay) bot = std::make_shared<Autopilot>(app);
     engine::log("--bot: the autopilot steers");
+  }
+  if (replay) {
+    replayRunStart_ = replay->runStart;
+    app.input().setScreenSize(replay->screen);
+    app.input().setDpi(replay->dpi);
+    replay_ = std::make_unique<ReplayPlayer>(app, std::move(replay->entries));
+    std::fprintf(stderr, "laneshift: replay %s: %s, seed %llu, %lld frames, the run from frame %lld (score %d)\n",
+                 shown(*given.replay).c_str(), replay->game.c_str(), static_cast<unsigned long long>(replay->seed),
+                 static_cast<long long>(replay->endFrame), static_cast<long long>(replay->runStart), replay->score);
+  } else if (!dataDir.empty()) {
+    Replay base;
+    base.game = versionText();
+    base.seed = seed_;
+    base.scene = scene;
+    base.character = options.character;
+    base.fps = 1.0 / frameSeconds_;
+    base.headless = window_ == nullptr;
+    base.bot = options.bot;
+    base.offline = options.offline;
+    base.ads = options.ads;
+    base.screen = app.input().screenSize();
+    base.dpi = app.input().dpi();
+    base.sets = options.sets;
+    base.store = std::move(startRecords);
+    base.records = options.records;
+    recorder_ = std::make_unique<ReplayRecorder>(app, std::move(base), dataDir / "replays");
+    if (script_) script_->setCommandObserver([this](const ScriptCommand& c) { recorder_->onScriptCommand(c); });
+    app.services().add(std::unique_ptr<RunReplays>(std::make_unique<SessionReplays>(*this)));
+  }
+  if (replay_ && window_) banner_ = std::make_unique<ReplayBanner>(app);
+  // One input hook for all: a replay's input, the script's, then the autopilot (which leaves
+  // touch 0 alone in a frame where the script holds it), then the recorder, which keeps what
+  // they all did.
+  if (replay_ || script_ || bot || recorder_) {
+    app.setInputHook([this, bot] {
+      const auto frame = static_cast<std::int64_t>(app_->time().frameCount);
+      if (replay_) replay_->onFrame(frame);
+      if (script_) script_->onFrame(frame);
+      if (bot) bot->onFrame();
+      if (recorder_) recorder_->onFrame();
+    });
   }
   if (options.character) CharacterSelection::i = *options.character;
   if (!options.screenshots.empty() && !window_) {
@@ -291,10 +406,57 @@ bool Runner::setUp(const Options& options, std::string& error) {
   return true;
 }
 
+bool Runner::limitReached() const {
+  const engine::App& app = *app_;
+  if (frameLimit_ && static_cast<std::int64_t>(app.time().frameCount) >= *frameLimit_) return true;
+  return secondsLimit_ && app.time().realtimeSinceStartup + 1e-9 >= *secondsLimit_;
+}
+
+void Runner::replayControls() {
+  // The player's keys steer the replay, never the run: back leaves, pause holds the picture,
+  // the speed key goes 1x, 2x, 4x and round again.
+  for (const engine::InputEvent& e : app_->input().takeQueued()) {
+    using K = engine::InputEvent::Kind;
+    bool back = false;
+    bool pause = false;
+    bool speed = false;
+    if (e.kind == K::KeyDown) {
+      const auto k = static_cast<engine::Key>(e.id);
+      back = k == engine::Key::Escape || k == engine::Key::Backspace;
+      pause = k == engine::Key::P || k == engine::Key::Space;
+      speed = k == engine::Key::F || k == engine::Key::Right;
+    } else if (e.kind == K::PadDown) {
+      const auto b = static_cast<engine::GamepadButton>(e.id);
+      back = b == engine::GamepadButton::B || b == engine::GamepadButton::Back;
+      pause = b == engine::GamepadButton::Start;
+      speed = b == engine::GamepadButton::RightShoulder;
+    }
+    if (back) app_->quit();
+    if (pause) replayPaused_ = !replayPaused_;
+    if (speed) replaySpeed_ = replaySpeed_ >= 4 ? 1 : replaySpeed_ * 2;
+  }
+}
+
 bool Runner::step() {
   engine::App& app = *app_;
-  if (frameLimit_ && static_cast<std::int64_t>(app.time().frameCount) >= *frameLimit_) return false;
-  if (secondsLimit_ && app.time().realtimeSinceStartup + 1e-9 >= *secondsLimit_) return false;
+  if (limitReached()) return false;
+  if (window_ && replay_) {
+    window_->pollEvents(app);
+    replayControls();
+    if (app.quitRequested()) return false;
+    if (!replayPaused_) {
+      // The session before the run is played undrawn, many frames a step, then the run itself
+      // at the chosen speed.
+      const bool before = static_cast<std::int64_t>(app.time().frameCount) + 1 < replayRunStart_;
+      const int frames = before ? 240 : replaySpeed_;
+      for (int i = 0; i < frames && !limitReached() && !app.quitRequested(); ++i) app.runFrame(frameSeconds_);
+    }
+    banner_->show(replaySpeed_, replayPaused_);
+    window_->endFrame(app);
+    return !app.quitRequested();
+  }
+  // Copies that showed a replay and have ended leave no process entry behind.
+  std::erase_if(watchers_, [](int pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
   if (window_) window_->pollEvents(app);
   app.runFrame(frameSeconds_);
   if (window_) window_->endFrame(app);  // screenshots, present, pacing
@@ -318,6 +480,7 @@ void Runner::finish() {
   // A run refused in setUp prints nothing: an empty dump would pass for a store with no records.
   if (finished_ || !app_ || !ready_) return;
   finished_ = true;
+  if (recorder_) recorder_->finish();
   if (window_ && store_) window_->saveGeometry(*store_);
   app_->trace().close();
   // A trace or a dump cut short by a full disk or a closed pipe is a failed run, not a short one.
@@ -334,6 +497,32 @@ void Runner::finish() {
   if ((std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && outputError_.empty()) {
     outputError_ = std::string("cannot write standard output: ") + std::strerror(errno != 0 ? errno : EIO);
   }
+}
+
+bool Runner::watchLastRun() {
+  if (!recorder_ || recorder_->lastRunFile().empty()) return false;
+  // The run was saved at its game over, a moment ago: its file must be complete before it plays.
+  recorder_->waitForWrites();
+  const std::string file = recorder_->lastRunFile().string();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;  // the save failed (said on stderr)
+  if (!window_) {
+    // Not through the log: the file's name holds the time, and the trace must not.
+    std::fprintf(stderr, "laneshift: watch replay: '%s' (headless: nothing is shown)\n",
+                 engine::printable(file, file.size()).c_str());
+    return true;
+  }
+  // This very program, by the kernel's name for it, with a file name the recorder made: no
+  // shell and no outside text on the command line.
+  const char* const argv[] = {"laneshift", "--replay", file.c_str(), nullptr};
+  pid_t pid = 0;
+  const int err = ::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, const_cast<char* const*>(argv), environ);
+  if (err != 0) {
+    std::fprintf(stderr, "laneshift: watch replay: cannot start the player: %s\n", std::strerror(err));
+    return false;
+  }
+  watchers_.push_back(pid);
+  return true;
 }
 
 std::string Runner::dumpRecords() const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "app/script_player.h"
@@ -15,6 +16,10 @@
 namespace app {
 
 class Window;
+class ReplayRecorder;
+class ReplayPlayer;
+class ReplayBanner;
+struct Replay;
 
 class Runner {
  public:
@@ -24,7 +29,7 @@ class Runner {
   // Everything before the first frame. False with a one-line message for a bad data
   // directory (or one another copy of the game holds), trace file, screenshot path, script,
   // scene name or --set field.
-  bool setUp(const Options& options, std::string& error);
+  bool setUp(const Options& given, std::string& error);
   // Runs one frame; false once the run should end.
   bool step();
   // Runs to the end; returns the exit status.
@@ -39,9 +44,18 @@ class Runner {
   // The app's settings store; nullptr until setUp opened it.
   platform::SettingsStore* store() { return store_; }
   std::uint64_t seed() const { return seed_; }
+  // The session's recorder; nullptr for a replay, a session without a data directory, or before
+  // setUp.
+  ReplayRecorder* recorder() { return recorder_.get(); }
+  // Plays the session's last saved run: in a window, a second copy of the game shows it (this
+  // one stays at its popup); headless, it only says which file. False when none was saved.
+  bool watchLastRun();
 
  private:
   std::string dumpRecords() const;
+  bool limitReached() const;
+  bool loadReplay(const std::string& path, Options& options, Replay& replay, std::string& error);
+  void replayControls();
 
   Options options_;
   platform::StoreFolder storeFolder_;  // declared before the store: the lock outlives it
@@ -49,6 +63,13 @@ class Runner {
   std::unique_ptr<engine::App> app_;
   platform::SettingsStore* store_ = nullptr;  // owned by the app
   std::unique_ptr<ScriptPlayer> script_;
+  std::unique_ptr<ReplayRecorder> recorder_;
+  std::unique_ptr<ReplayPlayer> replay_;
+  std::unique_ptr<ReplayBanner> banner_;
+  std::vector<int> watchers_;        // process ids of the copies showing a replay
+  std::int64_t replayRunStart_ = 1;  // a window replay runs the frames before it undrawn
+  bool replayPaused_ = false;
+  int replaySpeed_ = 1;
   std::uint64_t seed_ = 0;
   double frameSeconds_ = 1.0 / 60.0;
   std::optional<std::int64_t> frameLimit_;

@@ -107,6 +107,7 @@ void ScriptPlayer::pointer(bool touch, const PointerArgs& a, std::int64_t frame)
 
 void ScriptPlayer::run(const ScriptCommand& c, std::int64_t frame) {
   engine::Input& in = app_.input();
+  if (observer_) observer_(c);
   switch (c.kind) {
     case ScriptCommandKind::Swipe: {
       const glm::vec2 centre = in.screenSize() * 0.5F;
@@ -138,7 +139,7 @@ void ScriptPlayer::run(const ScriptCommand& c, std::int64_t frame) {
       app_.click(std::get<std::string>(c.args));
       break;
     case ScriptCommandKind::Probe:
-      probe(std::get<std::string>(c.args));
+      traceProbe(app_, std::get<std::string>(c.args));
       break;
     case ScriptCommandKind::App:
       app_.setAppPaused(std::get<AppEvent>(c.args) == AppEvent::Pause);
@@ -160,12 +161,15 @@ void ScriptPlayer::run(const ScriptCommand& c, std::int64_t frame) {
 }
 
 void ScriptPlayer::ad(const ScriptCommand& c) {
-  platform::RewardedVideoProvider* provider = platform::RewardedVideoProvider::of(app_);
-  if (!provider) {
+  if (!tellAdProvider(app_, std::get<AdAnswer>(c.args))) {
     engine::log("script line " + std::to_string(c.line) + ": ad: this app has no rewarded-video provider");
-    return;
   }
-  switch (std::get<AdAnswer>(c.args)) {
+}
+
+bool tellAdProvider(engine::App& app, AdAnswer answer) {
+  platform::RewardedVideoProvider* provider = platform::RewardedVideoProvider::of(app);
+  if (!provider) return false;
+  switch (answer) {
     case AdAnswer::Fill:
       provider->settings().fill = true;
       break;
@@ -179,9 +183,10 @@ void ScriptPlayer::ad(const ScriptCommand& c) {
       provider->destroyActivity();
       break;
   }
+  return true;
 }
 
-void ScriptPlayer::probe(const std::string& name) {
+void traceProbe(engine::App& app, const std::string& name) {
   engine::GameObject* found = nullptr;
   const auto visit = [&](engine::GameObject& o) {
     if (o.isDestroyPending()) return engine::Walk::SkipChildren;
@@ -189,12 +194,12 @@ void ScriptPlayer::probe(const std::string& name) {
     found = &o;
     return engine::Walk::Stop;
   };
-  for (const auto* roots : {&app_.sceneRoots(), &app_.persistentRoots()}) {
+  for (const auto* roots : {&app.sceneRoots(), &app.persistentRoots()}) {
     for (engine::GameObject* r : *roots) {
       if (!found) engine::walkSubtree(*r, visit);
     }
   }
-  engine::JsonWriter* j = app_.trace().beginEvent("probe");
+  engine::JsonWriter* j = app.trace().beginEvent("probe");
   if (!j) return;
   j->key("name").value(name).key("found").value(found != nullptr);
   if (found) {
@@ -202,7 +207,7 @@ void ScriptPlayer::probe(const std::string& name) {
     // A button's text is its caption's, on a child.
     if (const auto* label = found->getComponentInChildren<engine::Label>(true)) j->key("text").value(label->text);
     // Only the main menu's buttons have looks to tell apart.
-    if (const auto* menu = app_.findObjectOfType<MenuItemsScript>()) {
+    if (const auto* menu = app.findObjectOfType<MenuItemsScript>()) {
       if (const int look = menu->currentLook(name); look >= 0) j->key("image").value(look);
     }
     // An animated object says which state it is in; a world picture, whether it draws and what.
@@ -215,7 +220,7 @@ void ScriptPlayer::probe(const std::string& name) {
     const glm::vec3 p = found->transform().position();
     j->key("pos").beginArray().value(p.x).value(p.y).value(p.z).endArray();
   }
-  app_.trace().endEvent();
+  app.trace().endEvent();
 }
 
 }  // namespace app

@@ -164,6 +164,7 @@ void App::runEntries(int list, F& call) {
 void App::quit() { quitRequested_ = true; }
 
 void App::setAppPaused(bool paused) {
+  if (appPauseFilter_ && !appPauseFilter_(paused)) return;
   forEachLive([paused](GameObject& o) {
     if (!o.activeInHierarchy()) return;
     for (const auto& c : o.components()) {

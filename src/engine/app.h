@@ -87,6 +87,9 @@ class App final : private SceneLoader::World {
   bool quitRequested() const { return quitRequested_; }
   // The app went to the background (true) or came back (false): every live component hears it.
   void setAppPaused(bool paused);
+  // Asked before every setAppPaused (the run recorder keeps them; a replay lets only its own
+  // through); false: the components do not hear it. Empty: every one goes through.
+  void setAppPauseFilter(std::function<bool(bool)> filter) { appPauseFilter_ = std::move(filter); }
 
   // ---- scenes ----
   void registerScene(std::string name, SceneBuilder builder) {
@@ -256,6 +259,7 @@ class App final : private SceneLoader::World {
   std::vector<GameObject*> assets_;
   std::function<bool(std::string_view)> clickHandler_;
   std::function<void()> inputHook_;
+  std::function<bool(bool)> appPauseFilter_;
   std::vector<std::string> loggedOnce_;
 };
 

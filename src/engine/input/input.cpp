@@ -116,6 +116,7 @@ void Input::beginFrame() {
 
 void Input::applyQueued() {
   for (const Event& e : queue_) {
+    if (applied_) applied_(e);
     switch (e.kind) {
       case EventKind::TouchBegan:
         lastDevice_ = InputDevice::Touch;

@@ -5,6 +5,7 @@
 // screen pixels with the origin at the bottom left and y pointing up.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <span>
 #include <string_view>
@@ -128,6 +129,29 @@ struct PointerEdge {
 // Pointer motion alone does not count (a mouse nudged while playing on the keyboard).
 enum class InputDevice : std::uint8_t { None, Touch, Mouse, Keyboard, Gamepad };
 
+// One queued device event as the frame applies it: what a recorder keeps and a replay feeds
+// back. `id` is the finger, mouse button, Key or GamepadButton; `position` is pixels (the
+// stick's value for PadStick).
+struct InputEvent {
+  enum class Kind : std::uint8_t {
+    TouchBegan,
+    TouchMoved,
+    TouchEnded,
+    MouseDown,
+    MouseMove,
+    MouseUp,
+    KeyDown,
+    KeyUp,
+    PadDown,
+    PadUp,
+    PadStick
+  };
+  Kind kind = Kind::TouchBegan;
+  int id = 0;
+  glm::vec2 position{0.0F};
+  friend bool operator==(const InputEvent&, const InputEvent&) = default;
+};
+
 class Input {
  public:
   static constexpr int kMouseButtons = 3;
@@ -187,6 +211,18 @@ class Input {
     edges_.reserve(16);
   }
 
+  // Queues a recorded event exactly as its device did.
+  void feed(const InputEvent& e) { queue_.push_back(e); }
+  // Hands over the events queued and not yet applied (a replay keeps the devices' input off
+  // the game it plays); the queue is left empty.
+  std::vector<InputEvent> takeQueued() {
+    std::vector<InputEvent> out(queue_.begin(), queue_.end());
+    queue_.clear();
+    return out;
+  }
+  // Called with every event as it takes effect, in order (the run recorder); empty: none.
+  void setAppliedObserver(std::function<void(const InputEvent&)> observer) { applied_ = std::move(observer); }
+
   // Step 1 of a frame: last frame's edges end, queued events take effect.
   void beginFrame();
   // Events queued after beginFrame (by the headless script, in step 1) take effect in the
@@ -194,24 +230,8 @@ class Input {
   void applyQueued();
 
  private:
-  enum class EventKind : std::uint8_t {
-    TouchBegan,
-    TouchMoved,
-    TouchEnded,
-    MouseDown,
-    MouseMove,
-    MouseUp,
-    KeyDown,
-    KeyUp,
-    PadDown,
-    PadUp,
-    PadStick
-  };
-  struct Event {
-    EventKind kind;
-    int id;
-    glm::vec2 position;
-  };
+  using EventKind = InputEvent::Kind;
+  using Event = InputEvent;
   static bool valid(int button) { return button >= 0 && button < kMouseButtons; }
   static std::size_t idx(int button) { return static_cast<std::size_t>(button); }
   Touch* findTouch(int finger);
@@ -237,6 +257,7 @@ class Input {
   bool padConnected_ = false;
   InputDevice lastDevice_ = InputDevice::None;
   Key lastKey_ = Key::None;
+  std::function<void(const InputEvent&)> applied_;
 };
 
 }  // namespace engine

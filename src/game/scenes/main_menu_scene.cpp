@@ -9,6 +9,7 @@
 #include "engine/ui/ui_builder.h"
 #include "game/content/ui_art.h"
 #include "game/menus/menu_items_script.h"
+#include "game/menus/run_seeds.h"
 #include "game/menus/share_and_rate.h"
 #include "game/scenes/app_services.h"
 #include "game/scenes/menu_art.h"
@@ -178,6 +179,11 @@ void buildMainMenu(App& app, const std::string& version) {
               engine::TextAnchor::MiddleCenter, version);
   phraseLabel(app, about, "LibrariesText", {0.5F, 0.5F}, {0.0F, -40.0F}, {900.0F, 360.0F}, "AboutLibraries", 22,
               engine::TextAnchor::UpperCenter);
+  // The seed of the last run, to share: a friend races it from the roster.
+  if (const RunSeeds* seeds = app.services().find<RunSeeds>(); seeds && seeds->known) {
+    phraseLabel(app, about, "SeedText", {0.5F, 1.0F}, {0.0F, -150.0F}, {900.0F, 36.0F}, "AboutSeed", 24,
+                engine::TextAnchor::MiddleCenter, std::to_string(seeds->lastRunSeed));
+  }
   buildAboutActions(m, about, version);
   s.AboutPopUp = about.parent();
   s.HelpPopUp.get()->setActive(false);

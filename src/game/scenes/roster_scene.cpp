@@ -10,6 +10,7 @@
 #include "game/content/ui_art.h"
 #include "game/menus/character_selection.h"
 #include "game/menus/player_selection_script.h"
+#include "game/menus/race_seed_entry.h"
 #include "game/scenes/app_services.h"
 #include "game/scenes/menu_look.h"
 #include "game/scenes/menu_scenes.h"
@@ -24,6 +25,7 @@ using menu_look::phraseLabel;
 
 // ---- values of the scene ----
 constexpr float kCardSpacing = 500.0F;
+constexpr int kRaceSeedSortingOrder = 4;  // the race box's canvas, over the roster's
 constexpr glm::vec2 kCardSize{380.0F, 440.0F};
 const glm::vec3 kLayoutScale{1.0F};
 const glm::vec3 kHiddenScale{0.7F, 0.7F, 1.0F};
@@ -48,6 +50,50 @@ engine::Button& arrowButton(App& app, GameObject& parent, const char* name, floa
                                           });
   b.gameObject().transform().setLocalEulerAngles({0.0F, 0.0F, turn});
   return b;
+}
+
+// "Race this seed": a button at the bottom right opens a box over the roster where the seed a
+// friend shared is typed; its race button starts the run on that seed's track.
+void buildRaceSeed(App& app, GameObject& root) {
+  // On a canvas of its own above the roster's: the keyboard's focus keeps to the topmost
+  // canvas with buttons, so while the box is open the arrows move among its buttons only.
+  engine::Canvas& canvas = engine::makeCanvas(app, "RaceSeedCanvas");
+  canvas.sortingOrder = kRaceSeedSortingOrder;
+  GameObject& layer =
+      engine::addUiRect(app, canvas.gameObject(), "RaceSeedPopup", {0.5F, 0.5F}, {0.0F, 0.0F}, {0.0F, 0.0F});
+  layer.getComponent<engine::RectTransform>()->stretch();
+  layer.addComponent<engine::Image>().color = engine::Color(0.0F, 0.0F, 0.0F, 0.6F);
+  GameObject& box = engine::addUiImage(app, layer, "RaceSeedPanel", {0.5F, 0.5F}, {0.0F, 0.0F}, {640.0F, 400.0F},
+                                       menu_look::kPanel, content::roundedPanel())
+                        .gameObject();
+  phraseLabel(app, box, "Title", {0.5F, 1.0F}, {0.0F, -55.0F}, {600.0F, 60.0F}, "RaceSeedTitle", 40).bold = true;
+  engine::Image& well = engine::addUiImage(app, box, "RaceSeedWell", {0.5F, 0.5F}, {0.0F, 30.0F}, {520.0F, 76.0F},
+                                           engine::Color(0.03F, 0.05F, 0.1F, 1.0F), content::roundedPanel());
+  well.raycastTarget = false;
+  engine::Label& field =
+      engine::addUiLabel(app, well.gameObject(), "RaceSeedField", {0.5F, 0.5F}, {0.0F, 0.0F}, {500.0F, 70.0F}, "", 36);
+  field.raycastTarget = false;
+  auto& entry = box.addComponent<RaceSeedEntry>();
+  entry.field = &field;
+  const engine::Ref<RaceSeedEntry> entryRef(&entry);
+  const engine::Ref<GameObject> layerRef(&layer);
+  const glm::vec2 size{180.0F, 66.0F};
+  textButton(app, box, "RaceSeedGo", {0.5F, 0.0F}, {-200.0F, 70.0F}, size, "RaceSeedGo", [entryRef](engine::Button&) {
+    if (RaceSeedEntry* e = entryRef.get()) e->race();
+  });
+  textButton(app, box, "RaceSeedClear", {0.5F, 0.0F}, {0.0F, 70.0F}, size, "RaceSeedClear",
+             [entryRef](engine::Button&) {
+               if (RaceSeedEntry* e = entryRef.get()) e->clear();
+             });
+  textButton(app, box, "RaceSeedClose", {0.5F, 0.0F}, {200.0F, 70.0F}, size, "Close", [layerRef](engine::Button&) {
+    if (GameObject* l = layerRef.get()) l->setActive(false);
+  });
+  layer.setActive(false);
+  // Top left, clear of the shop's buttons on the right and the way back at the bottom.
+  textButton(app, root, "RaceSeedButton", {0.0F, 1.0F}, {190.0F, -60.0F}, {320.0F, 70.0F}, "RaceSeed",
+             [layerRef](engine::Button&) {
+               if (GameObject* l = layerRef.get()) l->setActive(true);
+             });
 }
 
 void buildRoster(App& app) {
@@ -92,6 +138,7 @@ void buildRoster(App& app) {
   textButton(app, root, "PlayButton", {0.5F, 0.0F}, {0.0F, 70.0F}, {300.0F, 80.0F}, "Play", click);
   textButton(app, root, "MenuButton", {0.0F, 0.0F}, {150.0F, 70.0F}, {220.0F, 70.0F}, "Menu", click);
   buildRosterShop(app, root, scriptObject);
+  buildRaceSeed(app, root);
 }
 
 }  // namespace

@@ -9,12 +9,15 @@
 #include "engine/render/particle_system.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/toast.h"
 #include "engine/ui/ui_builder.h"
 #include "engine/ui/ui_focus.h"
 #include "game/content/ui_art.h"
 #include "game/menus/localization_script.h"
+#include "game/menus/phrases.h"
 #include "game/run_interface/high_score_script.h"
 #include "game/run_interface/pop_up_script.h"
+#include "game/run_interface/run_replays.h"
 #include "game/run_interface/save_me_script.h"
 #include "game/run_interface/score_script.h"
 #include "game/widgets/blink.h"
@@ -91,6 +94,13 @@ GameObject& popupRoot(App& app, GameObject& canvas, const char* name) {
 
 void leaveForMenu(PopUPScript& p) { p.LoadLevel(PopUPScript::kMenuSceneName); }
 
+// The run just ended, played again by whoever keeps the replays; a toast when none was saved.
+void watchReplay(PopUPScript&) {
+  App& app = App::current();
+  RunReplays* replays = app.services().find<RunReplays>();
+  if (replays == nullptr || !replays->watchLastRun()) engine::showToast(app, phrase("NoReplay"));
+}
+
 }  // namespace
 
 void buildRunScreenUi(App& app, GameObject* runCanvas) {
@@ -141,7 +151,7 @@ void buildRunScreenUi(App& app, GameObject* runCanvas) {
   // Game over: score, coins, best, the new-best badge, restart and menu.
   GameObject& overRoot = popupRoot(app, canvas, "GameOverPopup");
   overRoot.setTag("ShowOnFinish");
-  GameObject& overPanel = panel(app, overRoot, "GameOverPanel", {620.0F, 560.0F});
+  GameObject& overPanel = panel(app, overRoot, "GameOverPanel", {620.0F, 660.0F});
   localized(label(app, overPanel, "Title", {0.5F, 1.0F}, {0.0F, -60.0F}, {560.0F, 70.0F}, "", 54, kAccentColour),
             "GameOver")
       .bold = true;
@@ -169,6 +179,7 @@ void buildRunScreenUi(App& app, GameObject* runCanvas) {
   popupButton(app, overPanel, "RestartButton", {0.0F, -110.0F}, "Restart", popupsRef,
               [](PopUPScript& p) { p.Reload(); });
   popupButton(app, overPanel, "MenuButton", {0.0F, -205.0F}, "Menu", popupsRef, &leaveForMenu);
+  popupButton(app, overPanel, "WatchReplayButton", {0.0F, -300.0F}, "WatchReplay", popupsRef, &watchReplay);
   // Under the panel, blinking: how to go on with the device in hand.
   engine::Label& goOn = localized(label(app, overRoot, "ContinueHint", {0.5F, 0.5F}, {0.0F, -312.0F}, {900.0F, 40.0F},
                                         "", 26, {1.0F, 1.0F, 1.0F, 0.85F}),
