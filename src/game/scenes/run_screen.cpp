@@ -69,12 +69,12 @@ engine::Label& localized(engine::Label& l, const char* phrase) {
 
 // A button with a caption that calls `action` on the run's popups.
 engine::Button& popupButton(App& app, GameObject& parent, const char* name, glm::vec2 at, const char* phrase,
-                            engine::Ref<PopUPScript> popups, void (*action)(PopUPScript&)) {
-  engine::Button& b = engine::addUiButton(app, parent, name, {0.5F, 0.5F}, at, {300.0F, 76.0F}, kButtonColour,
+                            engine::Ref<PopUPScript> popups, void (*action)(PopUPScript&), float width = 300.0F) {
+  engine::Button& b = engine::addUiButton(app, parent, name, {0.5F, 0.5F}, at, {width, 76.0F}, kButtonColour,
                                           content::roundedPanel(), [popups, action](engine::Button&) {
                                             if (PopUPScript* p = popups.get()) action(*p);
                                           });
-  localized(label(app, b.gameObject(), "Caption", {0.5F, 0.5F}, {0.0F, 0.0F}, {300.0F, 76.0F}, "", 34), phrase).bold =
+  localized(label(app, b.gameObject(), "Caption", {0.5F, 0.5F}, {0.0F, 0.0F}, {width, 76.0F}, "", 34), phrase).bold =
       true;
   return b;
 }
@@ -151,7 +151,7 @@ void buildRunScreenUi(App& app, GameObject* runCanvas) {
   // Game over: score, coins, best, the new-best badge, restart and menu.
   GameObject& overRoot = popupRoot(app, canvas, "GameOverPopup");
   overRoot.setTag("ShowOnFinish");
-  GameObject& overPanel = panel(app, overRoot, "GameOverPanel", {620.0F, 660.0F});
+  GameObject& overPanel = panel(app, overRoot, "GameOverPanel", {620.0F, 560.0F});
   localized(label(app, overPanel, "Title", {0.5F, 1.0F}, {0.0F, -60.0F}, {560.0F, 70.0F}, "", 54, kAccentColour),
             "GameOver")
       .bold = true;
@@ -176,10 +176,13 @@ void buildRunScreenUi(App& app, GameObject* runCanvas) {
       "NewBest")
       .bold = true;
   badge.gameObject().addComponent<engine::Animator>(highScoreController());
-  popupButton(app, overPanel, "RestartButton", {0.0F, -110.0F}, "Restart", popupsRef,
-              [](PopUPScript& p) { p.Reload(); });
-  popupButton(app, overPanel, "MenuButton", {0.0F, -205.0F}, "Menu", popupsRef, &leaveForMenu);
-  popupButton(app, overPanel, "WatchReplayButton", {0.0F, -300.0F}, "WatchReplay", popupsRef, &watchReplay);
+  // Restart and menu side by side, the replay under both: the panel keeps the height it had
+  // with two buttons, so the hint below it stays on screen.
+  popupButton(app, overPanel, "RestartButton", {-148.0F, -110.0F}, "Restart", popupsRef,
+              [](PopUPScript& p) { p.Reload(); }, 280.0F);
+  popupButton(app, overPanel, "MenuButton", {148.0F, -110.0F}, "Menu", popupsRef, &leaveForMenu, 280.0F);
+  popupButton(app, overPanel, "WatchReplayButton", {0.0F, -205.0F}, "WatchReplay", popupsRef, &watchReplay,
+              576.0F);
   // Under the panel, blinking: how to go on with the device in hand.
   engine::Label& goOn = localized(label(app, overRoot, "ContinueHint", {0.5F, 0.5F}, {0.0F, -312.0F}, {900.0F, 40.0F},
                                         "", 26, {1.0F, 1.0F, 1.0F, 0.85F}),
