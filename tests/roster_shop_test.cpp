@@ -109,6 +109,28 @@ TEST(RosterShopStates, EachCardShowsItsStateFromTheRecords) {
   }
 }
 
+// What the player sees follows the lock and buy images: the padlock drawn on the lock and the
+// buy button's word go with them, so the free first runner shows neither.
+TEST_F(RosterShop, ThePadlockAndTheBuyWordShowOnlyOnACardForSale) {
+  enter(0);
+  game.frames(1);
+  const auto shown = [this](const char* parent, const char* child) {
+    engine::GameObject* p = game.app().find(parent);
+    engine::GameObject* c = p ? p->findChild(child) : nullptr;
+    auto* g = c ? c->getComponent<engine::Graphic>() : nullptr;
+    return g != nullptr && g->enabled();
+  };
+  EXPECT_FALSE(shown(PlayerUnlockScript::kLockName, "Padlock"));
+  EXPECT_FALSE(shown(PlayerUnlockScript::kBuyName, "Caption"));
+  showCard(1);
+  EXPECT_TRUE(shown(PlayerUnlockScript::kLockName, "Padlock"));
+  EXPECT_TRUE(shown(PlayerUnlockScript::kBuyName, "Caption"));
+  game.app().click("Leftbutton");
+  game.frames(70);
+  EXPECT_FALSE(shown(PlayerUnlockScript::kLockName, "Padlock"));
+  EXPECT_FALSE(shown(PlayerUnlockScript::kBuyName, "Caption"));
+}
+
 TEST_F(RosterShop, BuyingTakesThePriceOnlyWhenTheCoinsSuffice) {
   enter(249);
   showCard(1);

@@ -2,7 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "engine/log.h"
 #include "engine/ui/toast.h"
@@ -73,6 +75,7 @@ bool copyToClipboard(std::string_view text, engine::App& app) {
   const std::string t(text);
   if (!desktop(app)) {
     engine::log("clipboard (headless, the desktop's is left alone): " + t);
+    app.services().get<DeviceState>().clipboard = t;
   } else if (SDL_SetClipboardText(t.c_str()) != 0) {
     engine::log(std::string("cannot copy to the clipboard: ") + SDL_GetError());
     return false;
@@ -82,6 +85,22 @@ bool copyToClipboard(std::string_view text, engine::App& app) {
   if (confirm.empty()) confirm = "Copied to clipboard: " + t;
   engine::showToast(app, std::move(confirm));
   return true;
+}
+
+std::string clipboardText(engine::App& app, std::size_t maxBytes) {
+  if (!desktop(app)) {
+    const DeviceState* s = app.services().find<DeviceState>();
+    return s == nullptr ? std::string() : s->clipboard.substr(0, maxBytes);
+  }
+  if (SDL_HasClipboardText() != SDL_TRUE) return {};
+  char* text = SDL_GetClipboardText();
+  if (text == nullptr) {
+    engine::log(std::string("cannot read the clipboard: ") + SDL_GetError());
+    return {};
+  }
+  std::string out(text, std::min(std::strlen(text), maxBytes));
+  SDL_free(text);
+  return out;
 }
 
 }  // namespace platform

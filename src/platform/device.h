@@ -14,6 +14,8 @@ namespace platform {
 // Whether this app has a desktop to talk to; the window sets it, headless apps never do.
 struct DeviceState {
   bool desktop = false;
+  // Headless, the app keeps its own clipboard: what it copied is what it can paste back.
+  std::string clipboard;
 };
 void setDesktopAvailable(engine::App& app, bool available);
 
@@ -30,5 +32,8 @@ bool openUrl(std::string_view url, engine::App& app = engine::App::current());
 // Puts `text` on the clipboard (or records it headless) and confirms with the toast "Copied to
 // clipboard: TEXT" in the current language. False, with a log line and no toast, on failure.
 bool copyToClipboard(std::string_view text, engine::App& app = engine::App::current());
+// The clipboard's text (the desktop's in a window, the app's own headless); empty when it holds
+// none or cannot be read (one log line then). At most `maxBytes` of it: a paste box needs no more.
+std::string clipboardText(engine::App& app = engine::App::current(), std::size_t maxBytes = 256);
 
 }  // namespace platform

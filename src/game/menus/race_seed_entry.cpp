@@ -5,6 +5,7 @@
 
 #include "engine/app.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/toast.h"
 #include "game/menus/phrases.h"
 #include "game/menus/player_selection_script.h"
 #include "game/menus/run_seeds.h"
@@ -33,6 +34,27 @@ void RaceSeedEntry::type(char digit) {
   // A number past the largest seed keeps the digits it had.
   if (!seed()) digits_.pop_back();
   show();
+}
+
+bool RaceSeedEntry::paste(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  const auto last = text.find_last_not_of(" \t\r\n");
+  const std::string_view core =
+      first == std::string_view::npos ? std::string_view() : text.substr(first, last - first + 1);
+  std::string digits(core);
+  // Leading zeros read as the same seed, as typing them would.
+  while (digits.size() > 1 && digits.front() == '0') digits.erase(digits.begin());
+  const bool allDigits =
+      !digits.empty() && digits.size() <= kMaxDigits && digits.find_first_not_of("0123456789") == std::string::npos;
+  std::uint64_t v = 0;
+  const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  if (!allDigits || res.ec != std::errc() || res.ptr != digits.data() + digits.size()) {
+    engine::showToast(engine::App::current(), phrase("RaceSeedPasteNone"));
+    return false;
+  }
+  digits_ = std::move(digits);
+  show();
+  return true;
 }
 
 void RaceSeedEntry::clear() {

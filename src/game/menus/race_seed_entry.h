@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/component.h"
 #include "engine/handle.h"
@@ -28,6 +29,9 @@ class RaceSeedEntry : public engine::ComponentOf<RaceSeedEntry> {
   std::optional<std::uint64_t> seed() const;
   void type(char digit);
   void clear();
+  // Takes a seed pasted whole: the text, spaces around it aside, must be a seed's digits; anything
+  // else leaves the box as it was and says so. True when the box now holds the pasted seed.
+  bool paste(std::string_view text);
   // Starts the race on the typed seed as the roster's PLAY starts a run; false with nothing
   // typed.
   bool race();

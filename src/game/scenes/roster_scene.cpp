@@ -15,6 +15,7 @@
 #include "game/scenes/menu_look.h"
 #include "game/scenes/menu_scenes.h"
 #include "game/scenes/roster_shop.h"
+#include "platform/device.h"
 
 namespace game::scenes {
 namespace {
@@ -67,7 +68,7 @@ void buildRaceSeed(App& app, GameObject& root) {
                                        menu_look::kPanel, content::roundedPanel())
                         .gameObject();
   phraseLabel(app, box, "Title", {0.5F, 1.0F}, {0.0F, -55.0F}, {600.0F, 60.0F}, "RaceSeedTitle", 40).bold = true;
-  engine::Image& well = engine::addUiImage(app, box, "RaceSeedWell", {0.5F, 0.5F}, {0.0F, 30.0F}, {520.0F, 76.0F},
+  engine::Image& well = engine::addUiImage(app, box, "RaceSeedWell", {0.5F, 0.5F}, {0.0F, 40.0F}, {520.0F, 76.0F},
                                            engine::Color(0.03F, 0.05F, 0.1F, 1.0F), content::roundedPanel());
   well.raycastTarget = false;
   engine::Label& field =
@@ -77,15 +78,21 @@ void buildRaceSeed(App& app, GameObject& root) {
   entry.field = &field;
   const engine::Ref<RaceSeedEntry> entryRef(&entry);
   const engine::Ref<GameObject> layerRef(&layer);
-  const glm::vec2 size{180.0F, 66.0F};
-  textButton(app, box, "RaceSeedGo", {0.5F, 0.0F}, {-200.0F, 70.0F}, size, "RaceSeedGo", [entryRef](engine::Button&) {
+  // Two rows of two: every language's words fit on one line.
+  const glm::vec2 size{260.0F, 62.0F};
+  textButton(app, box, "RaceSeedGo", {0.5F, 0.0F}, {-140.0F, 52.0F}, size, "RaceSeedGo", [entryRef](engine::Button&) {
     if (RaceSeedEntry* e = entryRef.get()) e->race();
   });
-  textButton(app, box, "RaceSeedClear", {0.5F, 0.0F}, {0.0F, 70.0F}, size, "RaceSeedClear",
+  // A seed arrives in a message far more often than it is read out: paste takes it whole.
+  textButton(app, box, "RaceSeedPaste", {0.5F, 0.0F}, {-140.0F, 128.0F}, size, "RaceSeedPaste",
+             [entryRef](engine::Button&) {
+               if (RaceSeedEntry* e = entryRef.get()) e->paste(platform::clipboardText());
+             });
+  textButton(app, box, "RaceSeedClear", {0.5F, 0.0F}, {140.0F, 128.0F}, size, "RaceSeedClear",
              [entryRef](engine::Button&) {
                if (RaceSeedEntry* e = entryRef.get()) e->clear();
              });
-  textButton(app, box, "RaceSeedClose", {0.5F, 0.0F}, {200.0F, 70.0F}, size, "Close", [layerRef](engine::Button&) {
+  textButton(app, box, "RaceSeedClose", {0.5F, 0.0F}, {140.0F, 52.0F}, size, "Close", [layerRef](engine::Button&) {
     if (GameObject* l = layerRef.get()) l->setActive(false);
   });
   layer.setActive(false);

@@ -8,6 +8,7 @@
 #include "game/ads/fb_ads_integration.h"
 #include "game/content/ui_art.h"
 #include "game/menus/player_unlock_script.h"
+#include "game/menus/shown_with_image.h"
 #include "game/scenes/menu_look.h"
 
 namespace game::scenes {
@@ -54,9 +55,10 @@ void buildRosterShop(App& app, GameObject& root, GameObject& scriptObject) {
   engine::Image& lock = engine::addUiImage(app, root, PlayerUnlockScript::kLockName, {0.5F, 0.5F}, {0.0F, 40.0F},
                                            {230.0F, 230.0F}, {0.05F, 0.06F, 0.12F, 0.45F}, content::disc());
   lock.raycastTarget = false;
-  engine::addUiImage(app, lock.gameObject(), "Padlock", {0.5F, 0.5F}, {0.0F, -60.0F}, {80.0F, 80.0F},
-                     {1.0F, 0.85F, 0.25F, 1.0F}, content::padlockIcon())
-      .raycastTarget = false;
+  engine::Image& padlock = engine::addUiImage(app, lock.gameObject(), "Padlock", {0.5F, 0.5F}, {0.0F, -60.0F},
+                                              {80.0F, 80.0F}, {1.0F, 0.85F, 0.25F, 1.0F}, content::padlockIcon());
+  padlock.raycastTarget = false;
+  padlock.gameObject().addComponent<ShownWithImage>().image = &lock;
   lock.gameObject().addComponent<engine::Animator>(lockController());
   lock.gameObject().addComponent<UnlockAnimationEventScript>();
 
@@ -70,6 +72,9 @@ void buildRosterShop(App& app, GameObject& root, GameObject& scriptObject) {
   buyCaption.bold = true;
   buyCaption.color = {0.1F, 0.1F, 0.1F, 1.0F};
   buyCaption.raycastTarget = false;
+  if (auto* buyImage = buy.gameObject().getComponent<engine::Image>()) {
+    buyCaption.gameObject().addComponent<ShownWithImage>().image = buyImage;
+  }
 
   // The price badge at the top of the card on show: a coin and the price beside it. The buy
   // button stands beside PLAY, which is refused while the card is for sale.

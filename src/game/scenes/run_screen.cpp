@@ -178,11 +178,11 @@ void buildRunScreenUi(App& app, GameObject* runCanvas) {
   badge.gameObject().addComponent<engine::Animator>(highScoreController());
   // Restart and menu side by side, the replay under both: the panel keeps the height it had
   // with two buttons, so the hint below it stays on screen.
-  popupButton(app, overPanel, "RestartButton", {-148.0F, -110.0F}, "Restart", popupsRef,
-              [](PopUPScript& p) { p.Reload(); }, 280.0F);
+  popupButton(
+      app, overPanel, "RestartButton", {-148.0F, -110.0F}, "Restart", popupsRef, [](PopUPScript& p) { p.Reload(); },
+      280.0F);
   popupButton(app, overPanel, "MenuButton", {148.0F, -110.0F}, "Menu", popupsRef, &leaveForMenu, 280.0F);
-  popupButton(app, overPanel, "WatchReplayButton", {0.0F, -205.0F}, "WatchReplay", popupsRef, &watchReplay,
-              576.0F);
+  popupButton(app, overPanel, "WatchReplayButton", {0.0F, -205.0F}, "WatchReplay", popupsRef, &watchReplay, 576.0F);
   // Under the panel, blinking: how to go on with the device in hand.
   engine::Label& goOn = localized(label(app, overRoot, "ContinueHint", {0.5F, 0.5F}, {0.0F, -312.0F}, {900.0F, 40.0F},
                                         "", 26, {1.0F, 1.0F, 1.0F, 0.85F}),
