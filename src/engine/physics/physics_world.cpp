@@ -144,6 +144,11 @@ struct PhysicsWorld::Body {
   bool dynamic = false;
   bool trigger = false;
   bool moving = false;  // a follower whose transform has changed at least once
+  // A follower out of reach of everything it could touch is left where Bullet last had it,
+  // asleep, with the placement its object has now kept here (see syncBodies).
+  bool parked = false;
+  bool placed = false;  // this step's placement is known (pending) and not yet applied
+  btTransform pending;
 };
 
 struct PhysicsWorld::Pair {
@@ -200,6 +205,12 @@ struct PhysicsWorld::Impl {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   btEmptyShape placeholder;  // the shape of a body between its creation and its configuration
   PairFilter filter;
+  // Bounds of the bodies a follower could pair with (dynamic ones and triggers), this step.
+  struct Reacher {
+    btVector3 lo, hi;
+    std::uint32_t layers = 0;
+  };
+  std::vector<Reacher> reachers;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -213,6 +224,7 @@ PhysicsWorld::PhysicsWorld() : impl_((bullet::installMemory(), std::make_unique<
   // Only active bodies get their bounds recomputed each step; static ones never move, and a
   // follower that moves turns kinematic and active.
   impl_->world.setForceUpdateAllAabbs(false);
+  impl_->reachers.reserve(512);
   gCalculateCombinedFrictionCallback = &averageFriction;
   gCalculateCombinedRestitutionCallback = &averageRestitution;
   matrix_.fill(kAllLayers);
@@ -324,6 +336,11 @@ Rigidbody* PhysicsWorld::ownerOf(const GameObject& object, Rigidbody* driver) co
 
 Rigidbody* PhysicsWorld::driverOf(int slot) const {
   return slot >= 0 ? bodies_[static_cast<std::size_t>(slot)].driver : nullptr;
+}
+
+glm::vec3 PhysicsWorld::centerOfMassOf(int slot) const {
+  const Body& b = bodies_[static_cast<std::size_t>(slot)];
+  return toGlm(b.placed ? b.pending.getOrigin() : b.bt->getCenterOfMassPosition());
 }
 
 int PhysicsWorld::allocSlot() {
@@ -459,6 +476,8 @@ void PhysicsWorld::configure(int slot) {
     rb->sim_.pendingAngularVelocity = glm::vec3(0.0F);
   }
   b.dynamic = dynamic;
+  b.parked = false;
+  b.placed = false;
   b.trigger = c.settings_.isTrigger;
   b.layer = o.layer();
   b.owner = ownerOf(o, rb);
@@ -563,15 +582,90 @@ void PhysicsWorld::syncBodies(bool updateAabbs) {
     b.scale = pose.scale;
     btRigidBody& body = *b.bt;
     const btTransform t = bodyTransform(pose, b.collider->settings_.center);
+    b.keys = k;
     if (b.dynamic) {
       body.setCenterOfMassTransform(t);  // a teleport by game code; velocity kept
+      if (updateAabbs) impl_->world.updateSingleAabb(&body);
+    } else if (b.trigger || updateAabbs) {
+      place(b, t, updateAabbs);
     } else {
-      // Same placement as the start of the interpolation: Bullet derives a zero velocity.
-      body.setWorldTransform(t);
-      body.setInterpolationWorldTransform(t);
+      b.pending = t;  // placed, or parked, once every body's place for this step is known
+      b.placed = true;
     }
-    b.keys = k;
-    if (updateAabbs) impl_->world.updateSingleAabb(&body);
+  }
+  if (!updateAabbs && parksFarBodies_) {
+    placeOrPark();
+    return;
+  }
+  for (std::size_t i = 0; i < live_.size(); ++i) {  // asked for every body where it is
+    Body& b = bodies_[static_cast<std::size_t>(live_[i])];
+    if (b.placed) place(b, b.pending, updateAabbs);
+  }
+}
+
+// Same placement as the start of the interpolation: Bullet derives a zero velocity.
+void PhysicsWorld::place(Body& b, const btTransform& t, bool updateAabb) {
+  btRigidBody& body = *b.bt;
+  body.setWorldTransform(t);
+  body.setInterpolationWorldTransform(t);
+  if (b.parked) {
+    b.parked = false;
+    body.forceActivationState(DISABLE_DEACTIVATION);
+    updateAabb = true;  // Bullet skipped it while asleep: rays must see it where it is now
+  }
+  b.placed = false;
+  if (updateAabb) impl_->world.updateSingleAabb(&body);
+}
+
+// Most of the track slides along far from anything it could touch, and re-filing each of those
+// bodies in the broadphase every step was most of the step's cost. A body that follows its
+// transform, is no trigger, and whose bounds both where it is now and where Bullet last saw it
+// lie farther than kReach from every body it could pair with (a dynamic body or a trigger on a
+// layer that meets its own) is parked instead: left asleep where it was, its new placement
+// kept. It can touch nothing there (no pair between two bodies that are neither dynamic nor
+// triggers is ever made), so no contact or trigger changes. It is placed again, woken, as soon
+// as anything comes within reach, several steps before it could touch, and before any ray that
+// could meet it (raycast).
+void PhysicsWorld::placeOrPark() {
+  std::vector<Impl::Reacher>& reachers = impl_->reachers;
+  reachers.clear();
+  for (std::size_t i = 0; i < live_.size(); ++i) {
+    const int slot = live_[i];
+    const Body& b = bodies_[static_cast<std::size_t>(slot)];
+    if (!b.dynamic && !b.trigger) continue;
+    Impl::Reacher r;
+    b.bt->getCollisionShape()->getAabb(b.bt->getWorldTransform(), r.lo, r.hi);
+    r.layers = 1U << b.layer;
+    reachers.push_back(r);
+  }
+  const btVector3 reach(kReach, kReach, kReach);
+  for (std::size_t i = 0; i < live_.size(); ++i) {
+    Body& b = bodies_[static_cast<std::size_t>(live_[i])];
+    if (!b.placed) continue;
+    btVector3 lo;
+    btVector3 hi;
+    b.bt->getCollisionShape()->getAabb(b.pending, lo, hi);
+    lo -= reach;
+    hi += reach;
+    // Where Bullet has it: its broadphase bounds (a parked body keeps those of its last place).
+    const btBroadphaseProxy* proxy = b.bt->getBroadphaseHandle();
+    const btVector3 oldLo = (proxy ? proxy->m_aabbMin : lo) - reach;
+    const btVector3 oldHi = (proxy ? proxy->m_aabbMax : hi) + reach;
+    const std::uint32_t meets = matrix_[static_cast<std::size_t>(b.layer)];
+    bool near = false;
+    for (const Impl::Reacher& r : reachers) {
+      if ((meets & r.layers) == 0) continue;
+      if (TestAabbAgainstAabb2(lo, hi, r.lo, r.hi) || TestAabbAgainstAabb2(oldLo, oldHi, r.lo, r.hi)) {
+        near = true;
+        break;
+      }
+    }
+    if (near) {
+      place(b, b.pending, false);
+    } else if (!b.parked) {
+      b.parked = true;
+      b.bt->forceActivationState(ISLAND_SLEEPING);
+    }
   }
 }
 
@@ -711,6 +805,10 @@ void PhysicsWorld::deliver() {
 void PhysicsWorld::physicsStep(float dt) {
   if (!(dt > 0.0F)) return;
   syncBodies(false);
+  // Bullet checks a share of its pairs for separation each step, as many as it found overlaps
+  // in the step: parked bodies find none, which would leave separated pairs in the cache longer
+  // than before. Every pair is checked, every step.
+  if (parksFarBodies_) impl_->broadphase.m_newpairs = std::numeric_limits<int>::max() / 2;
   // One step of exactly dt: maxSubSteps 0 makes Bullet step by the given time, once.
   impl_->world.stepSimulation(dt, 0, dt);
   writeBack();
@@ -738,6 +836,23 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit& hi
   }
   const btVector3 from = toBt(origin);
   const btVector3 to = toBt(origin + dir * length);
+  // A parked body the ray's bounds reach is placed first, so the ray meets it where it is.
+  btVector3 rayLo = from;
+  btVector3 rayHi = from;
+  rayLo.setMin(to);
+  rayHi.setMax(to);
+  auto* self = const_cast<PhysicsWorld*>(this);
+  for (std::size_t i = 0; i < live_.size(); ++i) {
+    Body& b = self->bodies_[static_cast<std::size_t>(live_[i])];
+    if (!b.parked || !b.placed) continue;
+    btVector3 lo;
+    btVector3 hi;
+    b.bt->getCollisionShape()->getAabb(b.pending, lo, hi);
+    const btBroadphaseProxy* proxy = b.bt->getBroadphaseHandle();
+    if (TestAabbAgainstAabb2(rayLo, rayHi, lo, hi) ||
+        (proxy && TestAabbAgainstAabb2(rayLo, rayHi, proxy->m_aabbMin, proxy->m_aabbMax)))
+      self->place(b, b.pending, true);
+  }
   Impl::RayFilter callback(from, to, *this, layerMask, queriesHitTriggers_);
   impl_->world.rayTest(from, to, callback);
   if (!callback.hasHit()) return false;

@@ -54,10 +54,17 @@
 
 #include "engine/app.h"
 
+class btTransform;
+
 namespace engine {
 
 class Collider;
 class Rigidbody;
+
+// How close (world units, on every axis, bounds to bounds) a body that follows its transform
+// must come to something it could touch before it is kept placed every step: several steps of
+// the fastest track (200 units a second, 4 a step) and of a falling body.
+constexpr float kReach = 16.0F;
 
 constexpr int kLayerCount = 32;
 constexpr int kIgnoreRaycastLayer = 2;
@@ -91,6 +98,11 @@ class PhysicsWorld final : public System {
   // with a log line.
   void setLayerCollision(int layerA, int layerB, bool collide);
   bool layersCollide(int layerA, int layerB) const;
+
+  // Followers far from anything they could touch are left asleep where they were (on by
+  // default; see syncBodies). Off places every body every step, as a reference for tests.
+  bool parksFarBodies() const { return parksFarBodies_; }
+  void setParksFarBodies(bool value) { parksFarBodies_ = value; }
 
   bool queriesHitTriggers() const { return queriesHitTriggers_; }
   void setQueriesHitTriggers(bool value) { queriesHitTriggers_ = value; }
@@ -127,6 +139,8 @@ class PhysicsWorld final : public System {
   // A Rigidbody of `object` was enabled or disabled (`leaving`).
   void rigidbodyChanged(GameObject& object, const Rigidbody* leaving);
   Rigidbody* driverOf(int slot) const;
+  // Where the body's centre of mass is as of the last step (a parked body: where it would be).
+  glm::vec3 centerOfMassOf(int slot) const;
 
   static Rigidbody* activeRigidbody(const GameObject& object, const Rigidbody* leaving);
   static Collider* primaryCollider(const GameObject& object);
@@ -134,6 +148,8 @@ class PhysicsWorld final : public System {
   void configure(int slot);
   void rebind(GameObject& object, const Rigidbody* leaving);
   void syncBodies(bool updateAabbs);
+  void place(Body& body, const btTransform& placement, bool updateAabb);
+  void placeOrPark();
   void writeBack();
   void gatherPairs();
   void deliver();
@@ -148,10 +164,12 @@ class PhysicsWorld final : public System {
   std::vector<Pair> previous_;
   std::vector<Pair> current_;
   std::vector<Event> events_;
+
   std::array<std::uint32_t, kLayerCount> matrix_{};
   glm::vec3 gravity_{0.0F, -9.81F, 0.0F};
   std::uint64_t nextSerial_ = 0;
   bool queriesHitTriggers_ = false;
+  bool parksFarBodies_ = true;
 };
 
 }  // namespace engine

@@ -153,6 +153,18 @@ void Animator::onEnable() {
 
 void Animator::onAfterFrame() { update(App::current().time().deltaTime); }
 
+void Animator::onCloned(const CloneMap& /*map*/) {
+  // Pools clone their copies up front and hand them out in the middle of a run: the room a
+  // state change needs is taken now, with the clone, rather than on the copy's first trigger.
+  if (!controller) return;
+  run_.triggerSet.assign(controller->triggers().size(), std::uint8_t{0});
+  std::size_t tracks = 0;
+  for (const AnimatorState& s : controller->states()) {
+    if (s.clip) tracks = std::max(tracks, s.clip->tracks.size());
+  }
+  run_.targets.reserve(tracks);
+}
+
 void Animator::rebind() {
   run_.targets.clear();
   if (!controller || run_.state < 0) return;
