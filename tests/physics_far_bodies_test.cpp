@@ -130,8 +130,8 @@ TEST(FarBodies, SameEntriesAtTheSameStepsAsWhenEveryBodyIsPlacedEachStep) {
 TEST(FarBodies, RaysAndCentresOfMassSeeAFarBodyWhereItsObjectIs) {
   SceneKit k;
   // Nothing dynamic and no trigger anywhere: the slab slides along alone.
-  GameObject& slab = slidingBox(k, "Slab", glm::vec3(0.0F, 0.0F, 0.0F), glm::vec3(4.0F, 1.0F, 4.0F), 30.0F,
-                                Motion::Kinematic);
+  GameObject& slab =
+      slidingBox(k, "Slab", glm::vec3(0.0F, 0.0F, 0.0F), glm::vec3(4.0F, 1.0F, 4.0F), 30.0F, Motion::Kinematic);
   for (int i = 0; i < 50; ++i) k.app.runFrame(0.02);  // 30 units along
   const glm::vec3 at = slab.transform().position();
   ASSERT_NEAR(at.z, -30.0F, 1e-3F);

@@ -1,7 +1,9 @@
 #include "engine/physics/physics_world.h"
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -191,7 +193,29 @@ struct PhysicsWorld::Impl {
       const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
       const Body& b = world.bodies_[static_cast<std::size_t>(o->getUserIndex())];
       if (((layerMask >> b.layer) & 1U) == 0) return false;
-      return hitTriggers || !b.trigger;
+      if (!hitTriggers && b.trigger) return false;
+      return !startsDeepInside(*o);
+    }
+    // A ray never hits a convex shape it starts inside, but Bullet finds that out by a full
+    // convex cast; the runner's ground ray starts inside the runner every step. Round shapes
+    // with the start well inside (not near the surface, where the cast decides) are left out.
+    bool startsDeepInside(const btCollisionObject& o) const {
+      constexpr btScalar kDeep = btScalar(0.9);
+      const btCollisionShape* shape = o.getCollisionShape();
+      const btVector3 p = o.getWorldTransform().invXform(m_rayFromWorld);
+      if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius() * kDeep;
+        return p.length2() < r * r;
+      }
+      if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+        const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+        const int up = capsule->getUpAxis();
+        btVector3 onAxis(0, 0, 0);
+        onAxis[up] = btMax(-capsule->getHalfHeight(), btMin(p[up], capsule->getHalfHeight()));
+        const btScalar r = capsule->getRadius() * kDeep;
+        return (p - onAxis).length2() < r * r;
+      }
+      return false;
     }
     const PhysicsWorld& world;
     std::uint32_t layerMask;
@@ -211,6 +235,14 @@ struct PhysicsWorld::Impl {
     std::uint32_t layers = 0;
   };
   std::vector<Reacher> reachers;
+  // The parked bodies of this step, with bounds around both where they are and where Bullet
+  // has them: what a ray must place before it is cast.
+  struct ParkedBody {
+    int slot = -1;
+    std::uint64_t serial = 0;
+    btVector3 lo, hi;
+  };
+  std::vector<ParkedBody> parked;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -225,6 +257,7 @@ PhysicsWorld::PhysicsWorld() : impl_((bullet::installMemory(), std::make_unique<
   // follower that moves turns kinematic and active.
   impl_->world.setForceUpdateAllAabbs(false);
   impl_->reachers.reserve(512);
+  impl_->parked.reserve(512);
   gCalculateCombinedFrictionCallback = &averageFriction;
   gCalculateCombinedRestitutionCallback = &averageRestitution;
   matrix_.fill(kAllLayers);
@@ -638,19 +671,24 @@ void PhysicsWorld::placeOrPark() {
     r.layers = 1U << b.layer;
     reachers.push_back(r);
   }
+  std::vector<Impl::ParkedBody>& parked = impl_->parked;
+  parked.clear();
   const btVector3 reach(kReach, kReach, kReach);
   for (std::size_t i = 0; i < live_.size(); ++i) {
-    Body& b = bodies_[static_cast<std::size_t>(live_[i])];
+    const int slot = live_[i];
+    Body& b = bodies_[static_cast<std::size_t>(slot)];
     if (!b.placed) continue;
-    btVector3 lo;
-    btVector3 hi;
-    b.bt->getCollisionShape()->getAabb(b.pending, lo, hi);
-    lo -= reach;
-    hi += reach;
+    btVector3 nowLo;
+    btVector3 nowHi;
+    b.bt->getCollisionShape()->getAabb(b.pending, nowLo, nowHi);
     // Where Bullet has it: its broadphase bounds (a parked body keeps those of its last place).
     const btBroadphaseProxy* proxy = b.bt->getBroadphaseHandle();
-    const btVector3 oldLo = (proxy ? proxy->m_aabbMin : lo) - reach;
-    const btVector3 oldHi = (proxy ? proxy->m_aabbMax : hi) + reach;
+    const btVector3 thenLo = proxy ? proxy->m_aabbMin : nowLo;
+    const btVector3 thenHi = proxy ? proxy->m_aabbMax : nowHi;
+    const btVector3 lo = nowLo - reach;
+    const btVector3 hi = nowHi + reach;
+    const btVector3 oldLo = thenLo - reach;
+    const btVector3 oldHi = thenHi + reach;
     const std::uint32_t meets = matrix_[static_cast<std::size_t>(b.layer)];
     bool near = false;
     for (const Impl::Reacher& r : reachers) {
@@ -662,10 +700,20 @@ void PhysicsWorld::placeOrPark() {
     }
     if (near) {
       place(b, b.pending, false);
-    } else if (!b.parked) {
+      continue;
+    }
+    if (!b.parked) {
       b.parked = true;
       b.bt->forceActivationState(ISLAND_SLEEPING);
     }
+    Impl::ParkedBody p;
+    p.slot = slot;
+    p.serial = b.serial;
+    p.lo = nowLo;
+    p.lo.setMin(thenLo);
+    p.hi = nowHi;
+    p.hi.setMax(thenHi);
+    parked.push_back(p);
   }
 }
 
@@ -842,16 +890,10 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit& hi
   rayLo.setMin(to);
   rayHi.setMax(to);
   auto* self = const_cast<PhysicsWorld*>(this);
-  for (std::size_t i = 0; i < live_.size(); ++i) {
-    Body& b = self->bodies_[static_cast<std::size_t>(live_[i])];
-    if (!b.parked || !b.placed) continue;
-    btVector3 lo;
-    btVector3 hi;
-    b.bt->getCollisionShape()->getAabb(b.pending, lo, hi);
-    const btBroadphaseProxy* proxy = b.bt->getBroadphaseHandle();
-    if (TestAabbAgainstAabb2(rayLo, rayHi, lo, hi) ||
-        (proxy && TestAabbAgainstAabb2(rayLo, rayHi, proxy->m_aabbMin, proxy->m_aabbMax)))
-      self->place(b, b.pending, true);
+  for (const Impl::ParkedBody& p : impl_->parked) {
+    Body& b = self->bodies_[static_cast<std::size_t>(p.slot)];
+    if (b.serial != p.serial || !b.parked || !b.placed) continue;  // gone, or placed since
+    if (TestAabbAgainstAabb2(rayLo, rayHi, p.lo, p.hi)) self->place(b, b.pending, true);
   }
   Impl::RayFilter callback(from, to, *this, layerMask, queriesHitTriggers_);
   impl_->world.rayTest(from, to, callback);
