@@ -1,6 +1,9 @@
 #include "engine/physics/physics_world.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
@@ -222,11 +225,35 @@ struct PhysicsWorld::Impl {
     bool hitTriggers;
   };
 
+  // Bullet's solver grows its work arrays to the most contacts it has met and keeps them; a
+  // run meets more over its first minutes. Room for well over a run's contacts is taken here.
+  struct Solver final : btSequentialImpulseConstraintSolver {
+    Solver() {
+      constexpr int kBodies = 256;
+      constexpr int kContacts = 256;
+      m_tmpSolverBodyPool.reserve(kBodies);
+      m_tmpSolverContactConstraintPool.reserve(kContacts);
+      m_tmpSolverContactFrictionConstraintPool.reserve(2 * kContacts);
+      m_orderTmpConstraintPool.reserve(kContacts);
+      m_orderFrictionConstraintPool.reserve(2 * kContacts);
+    }
+  };
+
+  // Its lists of bodies grow the same way, by doubling, when a run adds bodies minutes in.
+  struct World final : btDiscreteDynamicsWorld {
+    World(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
+        : btDiscreteDynamicsWorld(d, b, s, c) {
+      constexpr int kBodies = 512;
+      m_collisionObjects.reserve(kBodies);
+      m_nonStaticRigidBodies.reserve(kBodies);
+    }
+  };
+
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  Solver solver;
+  World world{&dispatcher, &broadphase, &solver, &config};
   btEmptyShape placeholder;  // the shape of a body between its creation and its configuration
   PairFilter filter;
   // Bounds of the bodies a follower could pair with (dynamic ones and triggers), this step.
@@ -249,6 +276,17 @@ struct PhysicsWorld::Impl {
 // Construction
 
 PhysicsWorld::PhysicsWorld() : impl_((bullet::installMemory(), std::make_unique<Impl>())) {
+  // What adding a body takes from Bullet's heap (its body, its broadphase entry and tree leaf,
+  // a box), kept ready for a world of a few hundred bodies: a run adds its last new bodies
+  // minutes in, when a pool grows or a stage shows a kind for the first time.
+  constexpr int kBodiesReady = 256;
+  bullet::reserveBlocks(sizeof(btRigidBody), kBodiesReady);
+  bullet::reserveBlocks(sizeof(btDbvtProxy), kBodiesReady);
+  bullet::reserveBlocks(sizeof(btDbvtNode), 2 * kBodiesReady);  // leaves and the inner nodes above them
+  // Every collider keeps its shape while its object waits in a pool: far more shapes than bodies.
+  constexpr int kShapesReady = 1024;
+  bullet::reserveBlocks(sizeof(btBoxShape), kShapesReady);
+  bullet::reserveBlocks(sizeof(btSphereShape), kBodiesReady);
   impl_->filter.world = this;
   impl_->dispatcher.setNearCallback(&nearCallback);
   impl_->world.getPairCache()->setOverlapFilterCallback(&impl_->filter);
@@ -258,6 +296,7 @@ PhysicsWorld::PhysicsWorld() : impl_((bullet::installMemory(), std::make_unique<
   impl_->world.setForceUpdateAllAabbs(false);
   impl_->reachers.reserve(512);
   impl_->parked.reserve(512);
+  impl_->world.getSimulationIslandManager()->getUnionFind().allocate(512);
   gCalculateCombinedFrictionCallback = &averageFriction;
   gCalculateCombinedRestitutionCallback = &averageRestitution;
   matrix_.fill(kAllLayers);

@@ -37,7 +37,7 @@ Rect rectWithin(const RectTransformValues& v, const Rect& pr) {
 Rect RectTransform::parentRect() const {
   const GameObject* parent = gameObject().parent();
   if (!parent) return {};
-  const RectTransform* p = parent->getComponent<RectTransform>();
+  const RectTransform* p = parent->getComponentOfFinal<RectTransform>();
   return p ? p->rect() : Rect{};
 }
 
@@ -45,7 +45,7 @@ Rect RectTransform::rect() const { return rectWithin(*this, parentRect()); }
 
 void RectTransform::applyLayout() {
   const GameObject* parent = gameObject().parent();
-  const RectTransform* p = parent ? parent->getComponent<RectTransform>() : nullptr;
+  const RectTransform* p = parent ? parent->getComponentOfFinal<RectTransform>() : nullptr;
   const Rect pr = p ? p->rect() : Rect{};
   applyLayoutWithin(p ? &pr : nullptr);
 }
@@ -99,7 +99,7 @@ namespace {
 // Parents first, each rectangle computed once and handed to its children: asking every child
 // for its parent's rectangle anew would climb the whole chain at every level.
 void layoutBelow(GameObject& object, const Rect* parentRect) {
-  RectTransform* rt = object.getComponent<RectTransform>();
+  RectTransform* rt = object.getComponentOfFinal<RectTransform>();
   Rect own;
   if (rt) own = rt->applyLayoutWithin(parentRect);
   const Rect* handed = rt ? &own : nullptr;
@@ -111,7 +111,7 @@ void layoutBelow(GameObject& object, const Rect* parentRect) {
 
 void layoutSubtree(GameObject& root) {
   const GameObject* parent = root.parent();
-  const RectTransform* p = parent ? parent->getComponent<RectTransform>() : nullptr;
+  const RectTransform* p = parent ? parent->getComponentOfFinal<RectTransform>() : nullptr;
   const Rect pr = p ? p->rect() : Rect{};
   layoutBelow(root, p ? &pr : nullptr);
 }

@@ -26,7 +26,7 @@ struct RectTransformValues {
   bool operator==(const RectTransformValues&) const = default;
 };
 
-class RectTransform : public ComponentOf<RectTransform>, public RectTransformValues {
+class RectTransform final : public ComponentOf<RectTransform>, public RectTransformValues {
  public:
   RectTransform() = default;
   RectTransform(const RectTransform&) = default;  // the values; the copy lays itself out afresh

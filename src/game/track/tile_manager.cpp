@@ -144,8 +144,13 @@ void TileManager::dressPools() {
     auto dress = [&](engine::GameObject* tile) {
       if (!tile) return;
       if (engine::MeshRenderer* r = rendererOf(tile)) r->material().mainTexture = texture[theme];
-      // The coin is recoloured at every lay: its own material is made here too.
+      // The coin is recoloured at every lay, a glow surface at every pulse: their own
+      // materials are made here too.
       if (engine::MeshRenderer* r = rendererOf(game::coinOf(*tile))) r->material();
+      engine::walkSubtree(*tile, [](engine::GameObject& o) {
+        if (!o.getComponent<PatternGlowScript>()) return;
+        if (engine::MeshRenderer* r = rendererOf(&o)) r->material();
+      });
     };
     dress(pool->templateObject());
     for (const engine::Ref<engine::GameObject>& copy : pool->all()) dress(copy.get());
