@@ -3,8 +3,9 @@
 // rigid bodies, layers, triggers and rays. Add one to the app (addSystem) before objects with
 // colliders become active; each fixed step it
 //   1. brings bodies up to date with their objects: a body that follows its transform is placed
-//      where the transform is, a dynamic body whose transform game code changed is teleported
-//      there (velocity kept), a changed layer or world scale rebuilds the body;
+//      where the transform is (or, far from anything it could touch, parked: see kReach), a
+//      dynamic body whose transform game code changed is teleported there (velocity kept), a
+//      changed layer or world scale rebuilds the body;
 //   2. steps Bullet once by exactly the fixed step;
 //   3. writes each dynamic body's placement back to its transform;
 //   4. compares the touching pairs with those of the last step and delivers contact enter, stay
@@ -164,7 +165,6 @@ class PhysicsWorld final : public System {
   std::vector<Pair> previous_;
   std::vector<Pair> current_;
   std::vector<Event> events_;
-
   std::array<std::uint32_t, kLayerCount> matrix_{};
   glm::vec3 gravity_{0.0F, -9.81F, 0.0F};
   std::uint64_t nextSerial_ = 0;
