@@ -295,6 +295,26 @@ TEST(PhysicsPool, ReusingAnObjectThousandsOfTimesLeaksNothingAndKeepsItsSettings
   EXPECT_EQ(bulletLive(), liveBefore) << "the world frees all it took";
 }
 
+TEST(PhysicsPool, AWorldGrowingToAFewHundredBodiesTakesNothingFromTheSystemHeap) {
+  App app;
+  app.addSystem(std::make_unique<PhysicsWorld>());
+  app.runFrame(0.02);
+  const std::int64_t mallocs = bulletMallocs();
+  // Boxes and balls spread out, so no pair forms: only bodies, their broadphase entries and
+  // their shapes are asked for, as a run asks for them when its pools grow.
+  for (int i = 0; i < 200; ++i) {
+    GameObject& o = app.createObject("Piece");
+    o.transform().setPosition(glm::vec3(0.0F, 0.0F, 10.0F * static_cast<float>(i)));
+    if (i % 2 == 0) {
+      o.addComponent<BoxCollider>();
+    } else {
+      o.addComponent<engine::SphereCollider>();
+    }
+    app.runFrame(0.02);
+  }
+  EXPECT_EQ(bulletMallocs(), mallocs);
+}
+
 // Clones get their own bodies; the template's settings travel, its Bullet objects do not.
 TEST_F(Events, ClonesOfATemplateAreBodiesOfTheirOwn) {
   GameObject& floor = tile("Floor", glm::vec3(0.0F));

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,10 @@ class GameObject {
   T& addComponent(Args&&... args);
   template <class T>
   T* getComponent() const;
+  // getComponent<T>() for a final class T, by a type compare instead of a cast: for lookups
+  // made on every object each frame (the UI layout).
+  template <class T>
+  T* getComponentOfFinal() const;
   template <class T>
   T* getComponentInChildren(bool includeInactive = false) const;
   template <class T>
@@ -98,6 +103,17 @@ T* GameObject::getComponent() const {
   for (const auto& c : components_) {
     if (c->destroyPending_) continue;
     if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+T* GameObject::getComponentOfFinal() const {
+  static_assert(std::is_final_v<T>, "a derived class would not be found by its exact type");
+  for (const auto& c : components_) {
+    if (c->destroyPending_) continue;
+    const Component& component = *c;
+    if (typeid(component) == typeid(T)) return static_cast<T*>(c.get());
   }
   return nullptr;
 }

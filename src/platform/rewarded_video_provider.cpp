@@ -181,7 +181,9 @@ void RewardedVideoProvider::update(double seconds) {
     if (clip_) clip_->frameAt(std::min(showing_.time, std::max(0.0, showing_.duration - 1e-6)));
   }
   // A callback may load, show or dispose videos, which may queue more; those wait for the next
-  // frame, so one frame never runs a chain of answers.
+  // frame, so one frame never runs a chain of answers. Nothing queued, nothing to swap: a
+  // deque takes memory as it is made, and most frames have no answer.
+  if (pending_.empty()) return;
   std::deque<Pending> due;
   due.swap(pending_);
   while (!due.empty()) {

@@ -26,6 +26,7 @@ static_assert(sizeof(Header) <= kUnit);
 struct Memory {
   std::mutex mutex;
   std::array<Header*, kClasses> free{};
+  std::array<int, kClasses> freeCount{};
   std::int64_t live = 0;
   std::int64_t systemAllocs = 0;
 };
@@ -48,6 +49,7 @@ void* allocate(std::size_t size, int alignment) {
     if (sizeClass != kDirect && m.free[sizeClass - 1]) {
       h = m.free[sizeClass - 1];
       m.free[sizeClass - 1] = h->next;
+      --m.freeCount[sizeClass - 1];
     } else {
       ++m.systemAllocs;
     }
@@ -77,6 +79,7 @@ void release(void* p) {
   }
   h->next = m.free[h->sizeClass - 1];
   m.free[h->sizeClass - 1] = h;
+  ++m.freeCount[h->sizeClass - 1];
 }
 
 // Before any other static object of the program could make a Bullet object.
@@ -87,6 +90,22 @@ void release(void* p) {
 void installMemory() {
   static std::once_flag once;
   std::call_once(once, [] { btAlignedAllocSetCustomAligned(&allocate, &release); });
+}
+
+void reserveBlocks(std::size_t size, int count) {
+  if (size == 0 || size > kLargestRecycled) return;
+  const std::size_t sizeClass = (size + kUnit - 1) / kUnit;
+  Memory& m = memory();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  while (m.freeCount[sizeClass - 1] < count) {
+    auto* h = static_cast<Header*>(std::malloc(kUnit + sizeClass * kUnit));
+    if (!h) return;
+    ++m.systemAllocs;
+    h->sizeClass = sizeClass;
+    h->next = m.free[sizeClass - 1];
+    m.free[sizeClass - 1] = h;
+    ++m.freeCount[sizeClass - 1];
+  }
 }
 
 MemoryStats memoryStats() {

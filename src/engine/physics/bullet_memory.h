@@ -18,6 +18,11 @@ inline constexpr std::size_t kLargestRecycled = 4096;
 
 void installMemory();
 
+// Tops the free list of the size class of `size` up to `count` blocks, so the first `count`
+// requests of that size after a world's start take nothing from the system heap either (a run
+// grows its world slowly over minutes). Blocks above kLargestRecycled are not kept.
+void reserveBlocks(std::size_t size, int count);
+
 struct MemoryStats {
   std::int64_t live = 0;          // blocks handed out and not yet freed
   std::int64_t systemAllocs = 0;  // blocks taken from malloc, ever

@@ -1,7 +1,12 @@
 #include "engine/physics/physics_world.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -144,6 +149,11 @@ struct PhysicsWorld::Body {
   bool dynamic = false;
   bool trigger = false;
   bool moving = false;  // a follower whose transform has changed at least once
+  // A follower out of reach of everything it could touch is left where Bullet last had it,
+  // asleep, with the placement its object has now kept here (see syncBodies).
+  bool parked = false;
+  bool placed = false;  // this step's placement is known (pending) and not yet applied
+  btTransform pending;
 };
 
 struct PhysicsWorld::Pair {
@@ -186,26 +196,97 @@ struct PhysicsWorld::Impl {
       const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
       const Body& b = world.bodies_[static_cast<std::size_t>(o->getUserIndex())];
       if (((layerMask >> b.layer) & 1U) == 0) return false;
-      return hitTriggers || !b.trigger;
+      if (!hitTriggers && b.trigger) return false;
+      return !startsDeepInside(*o);
+    }
+    // A ray never hits a convex shape it starts inside, but Bullet finds that out by a full
+    // convex cast; the runner's ground ray starts inside the runner every step. Round shapes
+    // with the start well inside (not near the surface, where the cast decides) are left out.
+    bool startsDeepInside(const btCollisionObject& o) const {
+      constexpr btScalar kDeep = btScalar(0.9);
+      const btCollisionShape* shape = o.getCollisionShape();
+      const btVector3 p = o.getWorldTransform().invXform(m_rayFromWorld);
+      if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius() * kDeep;
+        return p.length2() < r * r;
+      }
+      if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+        const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+        const int up = capsule->getUpAxis();
+        btVector3 onAxis(0, 0, 0);
+        onAxis[up] = btMax(-capsule->getHalfHeight(), btMin(p[up], capsule->getHalfHeight()));
+        const btScalar r = capsule->getRadius() * kDeep;
+        return (p - onAxis).length2() < r * r;
+      }
+      return false;
     }
     const PhysicsWorld& world;
     std::uint32_t layerMask;
     bool hitTriggers;
   };
 
+  // Bullet's solver grows its work arrays to the most contacts it has met and keeps them; a
+  // run meets more over its first minutes. Room for well over a run's contacts is taken here.
+  struct Solver final : btSequentialImpulseConstraintSolver {
+    Solver() {
+      constexpr int kBodies = 256;
+      constexpr int kContacts = 256;
+      m_tmpSolverBodyPool.reserve(kBodies);
+      m_tmpSolverContactConstraintPool.reserve(kContacts);
+      m_tmpSolverContactFrictionConstraintPool.reserve(2 * kContacts);
+      m_orderTmpConstraintPool.reserve(kContacts);
+      m_orderFrictionConstraintPool.reserve(2 * kContacts);
+    }
+  };
+
+  // Its lists of bodies grow the same way, by doubling, when a run adds bodies minutes in.
+  struct World final : btDiscreteDynamicsWorld {
+    World(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
+        : btDiscreteDynamicsWorld(d, b, s, c) {
+      constexpr int kBodies = 512;
+      m_collisionObjects.reserve(kBodies);
+      m_nonStaticRigidBodies.reserve(kBodies);
+    }
+  };
+
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  Solver solver;
+  World world{&dispatcher, &broadphase, &solver, &config};
   btEmptyShape placeholder;  // the shape of a body between its creation and its configuration
   PairFilter filter;
+  // Bounds of the bodies a follower could pair with (dynamic ones and triggers), this step.
+  struct Reacher {
+    btVector3 lo, hi;
+    std::uint32_t layers = 0;
+  };
+  std::vector<Reacher> reachers;
+  // The parked bodies of this step, with bounds around both where they are and where Bullet
+  // has them: what a ray must place before it is cast.
+  struct ParkedBody {
+    int slot = -1;
+    std::uint64_t serial = 0;
+    btVector3 lo, hi;
+  };
+  std::vector<ParkedBody> parked;
 };
 
 // ---------------------------------------------------------------------------------------------
 // Construction
 
 PhysicsWorld::PhysicsWorld() : impl_((bullet::installMemory(), std::make_unique<Impl>())) {
+  // What adding a body takes from Bullet's heap (its body, its broadphase entry and tree leaf,
+  // a box), kept ready for a world of a few hundred bodies: a run adds its last new bodies
+  // minutes in, when a pool grows or a stage shows a kind for the first time.
+  constexpr int kBodiesReady = 256;
+  bullet::reserveBlocks(sizeof(btRigidBody), kBodiesReady);
+  bullet::reserveBlocks(sizeof(btDbvtProxy), kBodiesReady);
+  bullet::reserveBlocks(sizeof(btDbvtNode), 2 * kBodiesReady);  // leaves and the inner nodes above them
+  // Every collider keeps its shape while its object waits in a pool: far more shapes than bodies.
+  constexpr int kShapesReady = 1024;
+  bullet::reserveBlocks(sizeof(btBoxShape), kShapesReady);
+  bullet::reserveBlocks(sizeof(btSphereShape), kBodiesReady);
   impl_->filter.world = this;
   impl_->dispatcher.setNearCallback(&nearCallback);
   impl_->world.getPairCache()->setOverlapFilterCallback(&impl_->filter);
@@ -213,6 +294,9 @@ PhysicsWorld::PhysicsWorld() : impl_((bullet::installMemory(), std::make_unique<
   // Only active bodies get their bounds recomputed each step; static ones never move, and a
   // follower that moves turns kinematic and active.
   impl_->world.setForceUpdateAllAabbs(false);
+  impl_->reachers.reserve(512);
+  impl_->parked.reserve(512);
+  impl_->world.getSimulationIslandManager()->getUnionFind().allocate(512);
   gCalculateCombinedFrictionCallback = &averageFriction;
   gCalculateCombinedRestitutionCallback = &averageRestitution;
   matrix_.fill(kAllLayers);
@@ -331,6 +415,11 @@ Rigidbody* PhysicsWorld::ownerOf(const GameObject& object, Rigidbody* driver) co
 
 Rigidbody* PhysicsWorld::driverOf(int slot) const {
   return slot >= 0 ? bodies_[static_cast<std::size_t>(slot)].driver : nullptr;
+}
+
+glm::vec3 PhysicsWorld::centerOfMassOf(int slot) const {
+  const Body& b = bodies_[static_cast<std::size_t>(slot)];
+  return toGlm(b.placed ? b.pending.getOrigin() : b.bt->getCenterOfMassPosition());
 }
 
 int PhysicsWorld::allocSlot() {
@@ -466,6 +555,8 @@ void PhysicsWorld::configure(int slot) {
     rb->sim_.pendingAngularVelocity = glm::vec3(0.0F);
   }
   b.dynamic = dynamic;
+  b.parked = false;
+  b.placed = false;
   b.trigger = c.settings_.isTrigger;
   b.layer = o.layer();
   b.owner = ownerOf(o, rb);
@@ -570,15 +661,105 @@ void PhysicsWorld::syncBodies(bool updateAabbs) {
     b.scale = pose.scale;
     btRigidBody& body = *b.bt;
     const btTransform t = bodyTransform(pose, b.collider->settings_.center);
+    b.keys = k;
     if (b.dynamic) {
       body.setCenterOfMassTransform(t);  // a teleport by game code; velocity kept
+      if (updateAabbs) impl_->world.updateSingleAabb(&body);
+    } else if (b.trigger || updateAabbs) {
+      place(b, t, updateAabbs);
     } else {
-      // Same placement as the start of the interpolation: Bullet derives a zero velocity.
-      body.setWorldTransform(t);
-      body.setInterpolationWorldTransform(t);
+      b.pending = t;  // placed, or parked, once every body's place for this step is known
+      b.placed = true;
     }
-    b.keys = k;
-    if (updateAabbs) impl_->world.updateSingleAabb(&body);
+  }
+  if (!updateAabbs && parksFarBodies_) {
+    placeOrPark();
+    return;
+  }
+  for (std::size_t i = 0; i < live_.size(); ++i) {  // asked for every body where it is
+    Body& b = bodies_[static_cast<std::size_t>(live_[i])];
+    if (b.placed) place(b, b.pending, updateAabbs);
+  }
+}
+
+// Same placement as the start of the interpolation: Bullet derives a zero velocity.
+void PhysicsWorld::place(Body& b, const btTransform& t, bool updateAabb) {
+  btRigidBody& body = *b.bt;
+  body.setWorldTransform(t);
+  body.setInterpolationWorldTransform(t);
+  if (b.parked) {
+    b.parked = false;
+    body.forceActivationState(DISABLE_DEACTIVATION);
+    updateAabb = true;  // Bullet skipped it while asleep: rays must see it where it is now
+  }
+  b.placed = false;
+  if (updateAabb) impl_->world.updateSingleAabb(&body);
+}
+
+// Most of the track slides along far from anything it could touch, and re-filing each of those
+// bodies in the broadphase every step was most of the step's cost. A body that follows its
+// transform, is no trigger, and whose bounds both where it is now and where Bullet last saw it
+// lie farther than kReach from every body it could pair with (a dynamic body or a trigger on a
+// layer that meets its own) is parked instead: left asleep where it was, its new placement
+// kept. It can touch nothing there (no pair between two bodies that are neither dynamic nor
+// triggers is ever made), so no contact or trigger changes. It is placed again, woken, as soon
+// as anything comes within reach, several steps before it could touch, and before any ray that
+// could meet it (raycast).
+void PhysicsWorld::placeOrPark() {
+  std::vector<Impl::Reacher>& reachers = impl_->reachers;
+  reachers.clear();
+  for (std::size_t i = 0; i < live_.size(); ++i) {
+    const int slot = live_[i];
+    const Body& b = bodies_[static_cast<std::size_t>(slot)];
+    if (!b.dynamic && !b.trigger) continue;
+    Impl::Reacher r;
+    b.bt->getCollisionShape()->getAabb(b.bt->getWorldTransform(), r.lo, r.hi);
+    r.layers = 1U << b.layer;
+    reachers.push_back(r);
+  }
+  std::vector<Impl::ParkedBody>& parked = impl_->parked;
+  parked.clear();
+  const btVector3 reach(kReach, kReach, kReach);
+  for (std::size_t i = 0; i < live_.size(); ++i) {
+    const int slot = live_[i];
+    Body& b = bodies_[static_cast<std::size_t>(slot)];
+    if (!b.placed) continue;
+    btVector3 nowLo;
+    btVector3 nowHi;
+    b.bt->getCollisionShape()->getAabb(b.pending, nowLo, nowHi);
+    // Where Bullet has it: its broadphase bounds (a parked body keeps those of its last place).
+    const btBroadphaseProxy* proxy = b.bt->getBroadphaseHandle();
+    const btVector3 thenLo = proxy ? proxy->m_aabbMin : nowLo;
+    const btVector3 thenHi = proxy ? proxy->m_aabbMax : nowHi;
+    const btVector3 lo = nowLo - reach;
+    const btVector3 hi = nowHi + reach;
+    const btVector3 oldLo = thenLo - reach;
+    const btVector3 oldHi = thenHi + reach;
+    const std::uint32_t meets = matrix_[static_cast<std::size_t>(b.layer)];
+    bool near = false;
+    for (const Impl::Reacher& r : reachers) {
+      if ((meets & r.layers) == 0) continue;
+      if (TestAabbAgainstAabb2(lo, hi, r.lo, r.hi) || TestAabbAgainstAabb2(oldLo, oldHi, r.lo, r.hi)) {
+        near = true;
+        break;
+      }
+    }
+    if (near) {
+      place(b, b.pending, false);
+      continue;
+    }
+    if (!b.parked) {
+      b.parked = true;
+      b.bt->forceActivationState(ISLAND_SLEEPING);
+    }
+    Impl::ParkedBody p;
+    p.slot = slot;
+    p.serial = b.serial;
+    p.lo = nowLo;
+    p.lo.setMin(thenLo);
+    p.hi = nowHi;
+    p.hi.setMax(thenHi);
+    parked.push_back(p);
   }
 }
 
@@ -718,6 +899,10 @@ void PhysicsWorld::deliver() {
 void PhysicsWorld::physicsStep(float dt) {
   if (!(dt > 0.0F)) return;
   syncBodies(false);
+  // Bullet checks a share of its pairs for separation each step, as many as it found overlaps
+  // in the step: parked bodies find none, which would leave separated pairs in the cache longer
+  // than before. Every pair is checked, every step.
+  if (parksFarBodies_) impl_->broadphase.m_newpairs = std::numeric_limits<int>::max() / 2;
   // One step of exactly dt: maxSubSteps 0 makes Bullet step by the given time, once.
   impl_->world.stepSimulation(dt, 0, dt);
   writeBack();
@@ -745,6 +930,17 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit& hi
   }
   const btVector3 from = toBt(origin);
   const btVector3 to = toBt(origin + dir * length);
+  // A parked body the ray's bounds reach is placed first, so the ray meets it where it is.
+  btVector3 rayLo = from;
+  btVector3 rayHi = from;
+  rayLo.setMin(to);
+  rayHi.setMax(to);
+  auto* self = const_cast<PhysicsWorld*>(this);
+  for (const Impl::ParkedBody& p : impl_->parked) {
+    Body& b = self->bodies_[static_cast<std::size_t>(p.slot)];
+    if (b.serial != p.serial || !b.parked || !b.placed) continue;  // gone, or placed since
+    if (TestAabbAgainstAabb2(rayLo, rayHi, p.lo, p.hi)) self->place(b, b.pending, true);
+  }
   Impl::RayFilter callback(from, to, *this, layerMask, queriesHitTriggers_);
   impl_->world.rayTest(from, to, callback);
   if (!callback.hasHit()) return false;

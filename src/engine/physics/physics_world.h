@@ -3,8 +3,9 @@
 // rigid bodies, layers, triggers and rays. Add one to the app (addSystem) before objects with
 // colliders become active; each fixed step it
 //   1. brings bodies up to date with their objects: a body that follows its transform is placed
-//      where the transform is, a dynamic body whose transform game code changed is teleported
-//      there (velocity kept), a changed layer or world scale rebuilds the body;
+//      where the transform is (or, far from anything it could touch, parked: see kReach), a
+//      dynamic body whose transform game code changed is teleported there (velocity kept), a
+//      changed layer or world scale rebuilds the body;
 //   2. steps Bullet once by exactly the fixed step;
 //   3. writes each dynamic body's placement back to its transform;
 //   4. compares the touching pairs with those of the last step and delivers contact enter, stay
@@ -55,11 +56,17 @@
 #include "engine/app.h"
 
 class btCollisionWorld;
+class btTransform;
 
 namespace engine {
 
 class Collider;
 class Rigidbody;
+
+// How close (world units, on every axis, bounds to bounds) a body that follows its transform
+// must come to something it could touch before it is kept placed every step: several steps of
+// the fastest track (200 units a second, 4 a step) and of a falling body.
+constexpr float kReach = 16.0F;
 
 constexpr int kLayerCount = 32;
 constexpr int kIgnoreRaycastLayer = 2;
@@ -93,6 +100,11 @@ class PhysicsWorld final : public System {
   // with a log line.
   void setLayerCollision(int layerA, int layerB, bool collide);
   bool layersCollide(int layerA, int layerB) const;
+
+  // Followers far from anything they could touch are left asleep where they were (on by
+  // default; see syncBodies). Off places every body every step, as a reference for tests.
+  bool parksFarBodies() const { return parksFarBodies_; }
+  void setParksFarBodies(bool value) { parksFarBodies_ = value; }
 
   bool queriesHitTriggers() const { return queriesHitTriggers_; }
   void setQueriesHitTriggers(bool value) { queriesHitTriggers_ = value; }
@@ -134,6 +146,8 @@ class PhysicsWorld final : public System {
   // A Rigidbody of `object` was enabled or disabled (`leaving`).
   void rigidbodyChanged(GameObject& object, const Rigidbody* leaving);
   Rigidbody* driverOf(int slot) const;
+  // Where the body's centre of mass is as of the last step (a parked body: where it would be).
+  glm::vec3 centerOfMassOf(int slot) const;
 
   static Rigidbody* activeRigidbody(const GameObject& object, const Rigidbody* leaving);
   static Collider* primaryCollider(const GameObject& object);
@@ -141,6 +155,8 @@ class PhysicsWorld final : public System {
   void configure(int slot);
   void rebind(GameObject& object, const Rigidbody* leaving);
   void syncBodies(bool updateAabbs);
+  void place(Body& body, const btTransform& placement, bool updateAabb);
+  void placeOrPark();
   void writeBack();
   void gatherPairs();
   void deliver();
@@ -159,6 +175,7 @@ class PhysicsWorld final : public System {
   glm::vec3 gravity_{0.0F, -9.81F, 0.0F};
   std::uint64_t nextSerial_ = 0;
   bool queriesHitTriggers_ = false;
+  bool parksFarBodies_ = true;
 };
 
 }  // namespace engine

@@ -106,7 +106,7 @@ void Rigidbody::setAngularVelocity(glm::vec3 velocity) {
 }
 
 glm::vec3 Rigidbody::worldCenterOfMass() const {
-  if (sim_.body) return toGlm(sim_.body->getCenterOfMassPosition());
+  if (sim_.body && sim_.world) return sim_.world->centerOfMassOf(sim_.slot);
   return transform().position();
 }
 

@@ -1,6 +1,7 @@
 #include "engine/ui/animator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/app.h"
@@ -152,6 +153,18 @@ void Animator::onEnable() {
 
 void Animator::onAfterFrame() { update(App::current().time().deltaTime); }
 
+void Animator::onCloned(const CloneMap& /*map*/) {
+  // Pools clone their copies up front and hand them out in the middle of a run: the room a
+  // state change needs is taken now, with the clone, rather than on the copy's first trigger.
+  if (!controller) return;
+  run_.triggerSet.assign(controller->triggers().size(), std::uint8_t{0});
+  std::size_t tracks = 0;
+  for (const AnimatorState& s : controller->states()) {
+    if (s.clip) tracks = std::max(tracks, s.clip->tracks.size());
+  }
+  run_.targets.reserve(tracks);
+}
+
 void Animator::rebind() {
   run_.targets.clear();
   if (!controller || run_.state < 0) return;
@@ -186,14 +199,27 @@ void Animator::fireEvents(float from, float to, bool includeFrom) {
     for (const AnimationEvent& e : clip->events) {
       if ((inclusiveA ? e.time >= a : e.time > a) && e.time <= b) {
         bool delivered = false;
-        // Copy the list: a receiver may add components.
-        std::vector<AnimationEventReceiver*> receivers;
+        // Copy the list: a receiver may add components. On the stack, since events fire in
+        // steady play; an object with more receivers than that spills to the heap. Not a
+        // member: a receiver may make this animator fire again before the loop is done.
+        constexpr std::size_t kInline = 16;
+        std::array<AnimationEventReceiver*, kInline> inlineReceivers{};
+        std::vector<AnimationEventReceiver*> spilled;
+        std::size_t count = 0;
         for (const auto& c : gameObject().components()) {
-          if (auto* r = dynamic_cast<AnimationEventReceiver*>(c.get()); r && c->isActiveAndEnabled())
-            receivers.push_back(r);
+          auto* r = dynamic_cast<AnimationEventReceiver*>(c.get());
+          if (!r || !c->isActiveAndEnabled()) continue;
+          if (count < kInline) {
+            inlineReceivers[count] = r;
+          } else {
+            if (spilled.empty()) spilled.assign(inlineReceivers.begin(), inlineReceivers.end());
+            spilled.push_back(r);
+          }
+          ++count;
         }
-        for (AnimationEventReceiver* r : receivers) {
-          r->onAnimationEvent(e.function, e.text);
+        AnimationEventReceiver* const* receivers = spilled.empty() ? inlineReceivers.data() : spilled.data();
+        for (std::size_t i = 0; i < count; ++i) {
+          receivers[i]->onAnimationEvent(e.function, e.text);
           delivered = true;
         }
         if (!delivered) log("animator on '" + gameObject().name() + "': event '" + e.function + "' has no receiver");

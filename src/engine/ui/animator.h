@@ -146,6 +146,7 @@ class Animator : public ComponentOf<Animator>, public AnimatorValues {
 
   void onEnable() override;
   void onAfterFrame() override;
+  void onCloned(const CloneMap& map) override;
 
  private:
   int triggerOf(std::string_view name, bool warn);

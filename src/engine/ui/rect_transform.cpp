@@ -24,25 +24,36 @@ RectTransform& RectTransform::stretch(glm::vec2 insetMin, glm::vec2 insetMax) {
   return *this;
 }
 
-Rect RectTransform::parentRect() const {
-  const GameObject* parent = gameObject().parent();
-  if (!parent) return {};
-  const RectTransform* p = parent->getComponent<RectTransform>();
-  return p ? p->rect() : Rect{};
-}
+namespace {
 
-Rect RectTransform::rect() const {
-  const Rect pr = parentRect();
-  const glm::vec2 size = pr.size() * (anchorMax - anchorMin) + sizeDelta;
-  const glm::vec2 min = -pivot * size;
+Rect rectWithin(const RectTransformValues& v, const Rect& pr) {
+  const glm::vec2 size = pr.size() * (v.anchorMax - v.anchorMin) + v.sizeDelta;
+  const glm::vec2 min = -v.pivot * size;
   return {min, min + size};
 }
 
-void RectTransform::applyLayout() {
-  // A canvas places its own rectangle over the screen.
+}  // namespace
+
+Rect RectTransform::parentRect() const {
   const GameObject* parent = gameObject().parent();
-  if ((!parent || !parent->getComponent<RectTransform>()) && gameObject().getComponent<Canvas>()) return;
-  const Rect pr = parentRect();
+  if (!parent) return {};
+  const RectTransform* p = parent->getComponentOfFinal<RectTransform>();
+  return p ? p->rect() : Rect{};
+}
+
+Rect RectTransform::rect() const { return rectWithin(*this, parentRect()); }
+
+void RectTransform::applyLayout() {
+  const GameObject* parent = gameObject().parent();
+  const RectTransform* p = parent ? parent->getComponentOfFinal<RectTransform>() : nullptr;
+  const Rect pr = p ? p->rect() : Rect{};
+  applyLayoutWithin(p ? &pr : nullptr);
+}
+
+Rect RectTransform::applyLayoutWithin(const Rect* parentRectOrNull) {
+  const Rect pr = parentRectOrNull ? *parentRectOrNull : Rect{};
+  // A canvas places its own rectangle over the screen.
+  if (!parentRectOrNull && gameObject().getComponent<Canvas>()) return rectWithin(*this, pr);
   const glm::vec2 aMin = pr.min + anchorMin * pr.size();
   const glm::vec2 aMax = pr.min + anchorMax * pr.size();
   const glm::vec2 reference = aMin + (aMax - aMin) * pivot;
@@ -53,6 +64,7 @@ void RectTransform::applyLayout() {
   if (target != current) t.setLocalPosition(target);
   written_.position = target;
   written_.any = true;
+  return rectWithin(*this, pr);
 }
 
 void RectTransform::screenCorners(glm::vec2 out[4]) const {
@@ -82,9 +94,26 @@ bool RectTransform::containsScreenPoint(glm::vec2 pixel) const {
 
 void RectTransform::onEnable() { layoutSubtree(gameObject()); }
 
+namespace {
+
+// Parents first, each rectangle computed once and handed to its children: asking every child
+// for its parent's rectangle anew would climb the whole chain at every level.
+void layoutBelow(GameObject& object, const Rect* parentRect) {
+  RectTransform* rt = object.getComponentOfFinal<RectTransform>();
+  Rect own;
+  if (rt) own = rt->applyLayoutWithin(parentRect);
+  const Rect* handed = rt ? &own : nullptr;
+  const std::vector<GameObject*>& children = object.children();
+  for (std::size_t i = 0; i < children.size(); ++i) layoutBelow(*children[i], handed);
+}
+
+}  // namespace
+
 void layoutSubtree(GameObject& root) {
-  if (RectTransform* rt = root.getComponent<RectTransform>()) rt->applyLayout();
-  for (GameObject* c : root.children()) layoutSubtree(*c);
+  const GameObject* parent = root.parent();
+  const RectTransform* p = parent ? parent->getComponentOfFinal<RectTransform>() : nullptr;
+  const Rect pr = p ? p->rect() : Rect{};
+  layoutBelow(root, p ? &pr : nullptr);
 }
 
 }  // namespace engine

@@ -26,7 +26,7 @@ struct RectTransformValues {
   bool operator==(const RectTransformValues&) const = default;
 };
 
-class RectTransform : public ComponentOf<RectTransform>, public RectTransformValues {
+class RectTransform final : public ComponentOf<RectTransform>, public RectTransformValues {
  public:
   RectTransform() = default;
   RectTransform(const RectTransform&) = default;  // the values; the copy lays itself out afresh
@@ -41,6 +41,9 @@ class RectTransform : public ComponentOf<RectTransform>, public RectTransformVal
   Rect parentRect() const;
   // See the top of this file. Cheap; the canvas calls it for every rectangle each frame.
   void applyLayout();
+  // The same, with the parent's rectangle already known (null: the parent has none), as a walk
+  // down the tree has it; returns this rectangle, for the children.
+  Rect applyLayoutWithin(const Rect* parentRect);
   // Corners in screen pixels: bottom-left, top-left, top-right, bottom-right.
   void screenCorners(glm::vec2 out[4]) const;
   // The axis-aligned screen box around the corners.

@@ -92,7 +92,10 @@ struct TrackObserver::TileCache {
     const engine::MeshRenderer* coinLook = nullptr;
     bool variant = false;
   };
-  std::vector<Entry> entries;  // pools in kind order, copies in pool order, then the start platform
+  // By tile kind, then by copy in its pool's order: a copy keeps its place when a pool grows,
+  // so nothing is found again (or allocated) for a tile seen before.
+  std::vector<std::vector<Entry>> byKind;
+  Entry start;  // the start platform
   bool warned = false;
 
   // A cube's motion from its look and its CubeMovement state, as its own frames will move it: a
@@ -248,10 +251,7 @@ bool TrackObserver::observe(AutopilotView& view) {
   const bool staticCubes = tm->staticCubeBool;
   const bool wantCoins = !js->ispowerUpBool && !js->doubleTapBool;
   bool variantAhead = false;
-  std::vector<TileCache::Entry>& entries = tiles_->entries;
-  auto visit = [&](std::size_t slot, engine::GameObject& tile, bool variant) {
-    if (slot >= entries.size()) entries.resize(slot + 1);
-    TileCache::Entry& e = entries[slot];
+  auto visit = [&](TileCache::Entry& e, engine::GameObject& tile, bool variant) {
     if (e.tile.get() != &tile) tiles_->build(e, tile, variant);
     const engine::Transform& t = tile.transform();
     const glm::mat4 tileWorld = t.worldMatrix();
@@ -293,23 +293,35 @@ bool TrackObserver::observe(AutopilotView& view) {
     }
   };
 
-  std::size_t slot = 0;
+  std::vector<std::vector<TileCache::Entry>>& byKind = tiles_->byKind;
+  if (byKind.size() < static_cast<std::size_t>(kPoolTypeCount)) byKind.resize(static_cast<std::size_t>(kPoolTypeCount));
   for (const auto& [type, pool] : ObjectPoolManager::Instance().objectsPool) {
-    if (!pool) continue;
+    const auto kind = static_cast<std::size_t>(type);
+    if (!pool || kind >= byKind.size()) continue;
     const bool variant = type != PoolType::Box_0;
-    for (const engine::Ref<engine::GameObject>& ref : pool->all()) {
-      const std::size_t here = slot++;
-      engine::GameObject* tile = ref.get();
+    const std::vector<engine::Ref<engine::GameObject>>& copies = pool->all();
+    std::vector<TileCache::Entry>& entries = byKind[kind];
+    if (entries.size() < copies.size()) {
+      // Every copy's parts are found when it first appears in its pool (which clones it then),
+      // not when it first comes into reach.
+      const std::size_t known = entries.size();
+      entries.resize(copies.size());
+      for (std::size_t i = known; i < copies.size(); ++i) {
+        if (engine::GameObject* tile = copies[i].get()) tiles_->build(entries[i], *tile, variant);
+      }
+    }
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+      engine::GameObject* tile = copies[i].get();
       if (!tile || !tile->activeInHierarchy()) continue;
       const float z = tile->transform().position().z;
       if (variant && z > zp - 30.0F && z < zp + 480.0F) variantAhead = true;
       if (z < zp - 60.0F || z > zp + reachAhead) continue;
-      visit(here, *tile, variant);
+      visit(entries[i], *tile, variant);
     }
   }
   if (engine::GameObject* start = tm->StartBoxObj.get(); start && start->activeInHierarchy()) {
     const float z = start->transform().position().z;
-    if (z > zp - 60.0F && z < zp + reachAhead) visit(slot, *start, false);
+    if (z > zp - 60.0F && z < zp + reachAhead) visit(tiles_->start, *start, false);
   }
 
   // Falling cubes come to rest on the floor under them.

@@ -116,6 +116,7 @@ void TileManager::onStart() {
   if (engine::MeshRenderer* r = rendererOf(StartBoxObj.get()); r && theme < texture.size()) {
     r->material().mainTexture = texture[theme];
   }
+  dressPools();
   factor = {0.0F, 0.0F, 48.0F};
   engine::RenderSettings& look = engine::RenderWorld::of(engine::App::current()).settings();
   if (theme < skyMaterial.size()) look.skybox = skyMaterial[theme];
@@ -130,6 +131,30 @@ void TileManager::onStart() {
   if (UIManager::instance) UIManager::instance->doublePressInt = 0;
 
   for (int i = 0; i < levelChangeCount; ++i) SpawnTile();  // the count is read before each tile
+}
+
+// Every tile wears the run's floor texture, and its coin a colour, on materials of their own.
+// Made here for every template and every copy the pools hold, the copies take them now rather
+// than on their first lay in the middle of the run, and a copy a pool makes later starts with them.
+void TileManager::dressPools() {
+  const auto theme = static_cast<std::size_t>(randTexture);
+  if (theme >= texture.size()) return;
+  for (const auto& [type, pool] : ObjectPoolManager::Instance().objectsPool) {
+    if (!pool) continue;
+    auto dress = [&](engine::GameObject* tile) {
+      if (!tile) return;
+      if (engine::MeshRenderer* r = rendererOf(tile)) r->material().mainTexture = texture[theme];
+      // The coin is recoloured at every lay, a glow surface at every pulse: their own
+      // materials are made here too.
+      if (engine::MeshRenderer* r = rendererOf(game::coinOf(*tile))) r->material();
+      engine::walkSubtree(*tile, [](engine::GameObject& o) {
+        if (!o.getComponent<PatternGlowScript>()) return;
+        if (engine::MeshRenderer* r = rendererOf(&o)) r->material();
+      });
+    };
+    dress(pool->templateObject());
+    for (const engine::Ref<engine::GameObject>& copy : pool->all()) dress(copy.get());
+  }
 }
 
 void TileManager::ResetGame() { app().loadScene(app().activeSceneName()); }

@@ -85,6 +85,7 @@ class TileManager : public engine::ComponentOf<TileManager> {
   void patternO();
   int randomVariant();
   void endStage();
+  void dressPools();
   void traceTile(engine::GameObject& tile, bool blueCoin) const;
   static void putCoinHome(engine::GameObject& tile, int kind);
 
