@@ -139,22 +139,25 @@ void main() {
 }
 )";
 
-// The sky: a grid over the screen at the far plane whose vertices carry the gradient's exact
-// colour; pixels only interpolate it. The gradient runs with elevation, smoothly except right at
-// the horizon, so GlSkyProgram::kRows rows follow it to within a colour step or two.
+// The sky: a grid at the far plane over a band of the screen (full width, uBand's heights in
+// NDC) whose vertices carry the gradient's exact colour; pixels only interpolate it. The gradient
+// runs with elevation, smoothly except right at the horizon, so GlSkyProgram::kRows rows follow
+// it to within a colour step or two.
 constexpr const char* kSkyVs = R"(#version 330 core
 uniform mat4 uInvViewProj;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform float uExponent;
 uniform vec2 uGrid;  // columns, rows
+uniform vec2 uBand;  // lowest and highest NDC y
 out vec3 vColor;
 const vec2 kCorner[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1), vec2(0, 1));
 void main() {
   int quad = gl_VertexID / 6;
   int cols = int(uGrid.x);
   vec2 cell = vec2(quad % cols, quad / cols) + kCorner[gl_VertexID % 6];
-  vec2 p = cell / uGrid * 2.0 - 1.0;
+  vec2 f = cell / uGrid;
+  vec2 p = vec2(f.x * 2.0 - 1.0, mix(uBand.x, uBand.y, f.y));
   vec4 nearPoint = uInvViewProj * vec4(p, -1.0, 1.0);
   vec4 farPoint = uInvViewProj * vec4(p, 1.0, 1.0);
   vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
@@ -274,6 +277,7 @@ bool GlPrograms::init(std::string& error) {
   sky_.horizon = loc(sky_.id, "uHorizon");
   sky_.exponent = loc(sky_.id, "uExponent");
   sky_.grid = loc(sky_.id, "uGrid");
+  sky_.band = loc(sky_.id, "uBand");
   screen_.screen = loc(screen_.id, "uScreen");
   screen_.tex = loc(screen_.id, "uTex");
   return true;
