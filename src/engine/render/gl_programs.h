@@ -32,7 +32,7 @@ struct GlQuadProgram {
 // The sky: a grid over a band of the screen at the far plane; kCols x kRows quads, no vertex data.
 struct GlSkyProgram {
   static constexpr int kCols = 8;
-  static constexpr int kRows = 32;
+  static constexpr int kRows = 64;
   GLuint id = 0;
   GLint invViewProj = -1, top = -1, horizon = -1, exponent = -1, grid = -1, band = -1;
 };
