@@ -142,9 +142,8 @@ void GlBackend::drawSky(const glm::mat4& viewProj, const Material& sky, int view
   glUniform3fv(sp.horizon, 1, glm::value_ptr(glm::vec3(sky.horizonColor)));
   glUniform1f(sp.exponent, sky.skyExponent);
   glUniform2f(sp.band, lowest, 1.0F);
-  glUniform2f(sp.grid, static_cast<float>(GlSkyProgram::kCols), static_cast<float>(GlSkyProgram::kRows));
   glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, GlSkyProgram::kCols * GlSkyProgram::kRows * 6);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   glDepthMask(GL_TRUE);
   ++stats.drawCalls;
 }

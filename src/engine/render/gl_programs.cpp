@@ -139,37 +139,37 @@ void main() {
 }
 )";
 
-// The sky: a grid at the far plane over a band of the screen (full width, uBand's heights in
-// NDC) whose vertices carry the gradient's exact colour; pixels only interpolate it. The gradient
-// runs with elevation, smoothly except right at the horizon, so GlSkyProgram::kRows rows follow
-// it to within a colour step or two.
+// The sky: one quad at the far plane over a band of the screen (full width, uBand's heights in
+// NDC). A pixel's ray, taken as far point minus near point, is affine in its screen position, so
+// interpolating it without perspective gives every pixel its own ray exactly, and the gradient is
+// worked out per pixel. A software rasteriser shades big triangles over whole tiles at once; a
+// grid fine enough to carry the gradient in its vertices cost more in partly covered blocks than
+// the per-pixel power does.
 constexpr const char* kSkyVs = R"(#version 330 core
 uniform mat4 uInvViewProj;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform float uExponent;
-uniform vec2 uGrid;  // columns, rows
 uniform vec2 uBand;  // lowest and highest NDC y
-out vec3 vColor;
-const vec2 kCorner[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1), vec2(0, 1));
+noperspective out vec3 vRay;
+const vec2 kCorner[4] = vec2[4](vec2(-1, 0), vec2(1, 0), vec2(-1, 1), vec2(1, 1));
 void main() {
-  int quad = gl_VertexID / 6;
-  int cols = int(uGrid.x);
-  vec2 cell = vec2(quad % cols, quad / cols) + kCorner[gl_VertexID % 6];
-  vec2 f = cell / uGrid;
-  vec2 p = vec2(f.x * 2.0 - 1.0, mix(uBand.x, uBand.y, f.y));
+  vec2 c = kCorner[gl_VertexID];
+  vec2 p = vec2(c.x, mix(uBand.x, uBand.y, c.y));
   vec4 nearPoint = uInvViewProj * vec4(p, -1.0, 1.0);
   vec4 farPoint = uInvViewProj * vec4(p, 1.0, 1.0);
-  vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
-  vColor = mix(uHorizon, uTop, pow(max(dir.y, 0.0), uExponent));
+  vRay = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 constexpr const char* kSkyFs = R"(#version 330 core
-in vec3 vColor;
+noperspective in vec3 vRay;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform float uExponent;
 out vec4 outColor;
-void main() { outColor = vec4(vColor, 1.0); }
+void main() {
+  float elevation = max(vRay.y, 0.0) * inversesqrt(dot(vRay, vRay));
+  outColor = vec4(mix(uHorizon, uTop, pow(elevation, uExponent)), 1.0);
+}
 )";
 
 constexpr const char* kUiVs = R"(#version 330 core
@@ -276,7 +276,6 @@ bool GlPrograms::init(std::string& error) {
   sky_.top = loc(sky_.id, "uTop");
   sky_.horizon = loc(sky_.id, "uHorizon");
   sky_.exponent = loc(sky_.id, "uExponent");
-  sky_.grid = loc(sky_.id, "uGrid");
   sky_.band = loc(sky_.id, "uBand");
   screen_.screen = loc(screen_.id, "uScreen");
   screen_.tex = loc(screen_.id, "uTex");
