@@ -119,12 +119,22 @@ class Window {
   void waitForFrameStart();
   // How long before its present a frame starts: the longest recent work and a margin.
   Clock::duration frameLead() const;
+  // How early to end a timer's sleep so that the frame is awake on time: the latest recent
+  // oversleep and a little, within 0.5 to 4 ms.
+  Clock::duration wakeSlack() const;
+  // Sleeps on the system's timer and notes how late it woke.
+  void sleepByTimer(Clock::time_point until);
+  // Returns at `until`, not a scheduler's wake-up later: the timer, then the clock watched.
+  void sleepUntilExactly(Clock::time_point until);
   Clock::time_point nextFrame_;  // when the next frame is presented (paced)
   Clock::time_point workStart_;
   Clock::time_point workDone_;
   static constexpr std::size_t kWorkWindow = 32;
   std::array<Clock::duration, kWorkWindow> recentWork_{};
   std::size_t workIndex_ = 0;
+  static constexpr std::size_t kOversleepWindow = 64;
+  std::array<Clock::duration, kOversleepWindow> recentOversleep_{};
+  std::size_t oversleepIndex_ = 0;
   Clock::time_point lastFrameEnd_;
   Clock::time_point pollEnd_;
   bool timing_ = false;
