@@ -40,36 +40,62 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
+uniform vec3 uFogColor;
+out vec2 vUv;
+#if MODE == 2
 out vec3 vWorld;
 out vec3 vNormal;
-out vec2 vUv;
 out vec4 vColor;
 out vec3 vEmission;
 out vec3 vLight;
 out float vFog;
+#else
+// Everything but the texture folded into one scale and one offset:
+// mix(fog, tex * colour * light + emission, f) = tex * (colour * light * f) + (emission * f + fog * (1 - f)).
+// Colour and emission are the same over a face and light and fog follow its vertices, so the
+// pixels interpolate two values instead of five.
+out vec4 vScale;
+out vec3 vOffset;
+#endif
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
   vec3 n = normalize(transpose(inverse(mat3(m))) * aNormal);
+  vUv = aUv * iUv.xy + iUv.zw;
+  float fog = fogFactor(w.xyz);
+#if MODE == 2
   vWorld = w.xyz;
   vNormal = n;
-  vUv = aUv * iUv.xy + iUv.zw;
   vColor = iColor;
   vEmission = iEmission.rgb;
   vLight = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) + uLightColor * max(dot(n, -uLightDir), 0.0);
-  vFog = fogFactor(w.xyz);
+  vFog = fog;
+#else
+#if MODE == 1
+  vec3 light = vec3(1.0);
+#else
+  vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) + uLightColor * max(dot(n, -uLightDir), 0.0);
+#endif
+  vScale = vec4(iColor.rgb * light * fog, iColor.a);
+  vOffset = iEmission.rgb * fog + uFogColor * (1.0 - fog);
+#endif
   gl_Position = uViewProj * w;
 }
 )";
 
 constexpr const char* kMeshFs = R"(
+in vec2 vUv;
+#if MODE == 2
 in vec3 vWorld;
 in vec3 vNormal;
-in vec2 vUv;
 in vec4 vColor;
 in vec3 vEmission;
 in vec3 vLight;
 in float vFog;
+#else
+in vec4 vScale;
+in vec3 vOffset;
+#endif
 uniform sampler2D uTex;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -78,11 +104,7 @@ uniform vec3 uCameraPos;
 out vec4 outColor;
 void main() {
   vec4 tex = texture(uTex, vUv);
-#if MODE == 1
-  vec4 base = tex * vColor;
-  vec3 col = base.rgb;
-  float alpha = base.a;
-#elif MODE == 2
+#if MODE == 2
   // Coin: red channel star, green channel bolt, blue channel the raised rim; shine per pixel.
   vec3 n = normalize(vNormal);
   vec3 c = vColor.rgb;
@@ -97,13 +119,11 @@ void main() {
   vec3 col = surf * vLight + uLightColor * shine;
   if (cool) col += c * 0.3 + vec3(emblem * 0.2);
   float alpha = vColor.a;
-#else
-  vec4 base = tex * vColor;
-  vec3 col = base.rgb * vLight;
-  float alpha = base.a;
-#endif
   col += vEmission;
   outColor = vec4(mix(uFogColor, col, vFog), alpha);
+#else
+  outColor = tex * vScale + vec4(vOffset, 0.0);
+#endif
 }
 )";
 
@@ -243,8 +263,8 @@ bool GlPrograms::init(std::string& error) {
   const std::string header = "#version 330 core\n";
   for (int mode = 0; mode < kMeshShadings; ++mode) {
     GlMeshProgram& mp = mesh_[mode];
-    mp.id = linkProgram(header + kFogGlsl + kMeshVs, header + "#define MODE " + std::to_string(mode) + "\n" + kMeshFs,
-                        error);
+    const std::string define = "#define MODE " + std::to_string(mode) + "\n";
+    mp.id = linkProgram(header + define + kFogGlsl + kMeshVs, header + define + kMeshFs, error);
     if (!mp.id) return false;
   }
   quad_.id = linkProgram(header + kFogGlsl + kQuadVs, kQuadFs, error);
