@@ -605,9 +605,9 @@ TEST(RenderGl, SkyMatchesEveryPixelsRayWhereverTheHorizonFalls) {
     glm::vec3 euler;  // degrees: pitch (down is positive), yaw, roll
   };
   const Case cases[] = {
-      {"level", {0.0F, 0.0F, 0.0F}},           {"pitched down", {14.0F, 0.0F, 0.0F}},
-      {"looking up", {-50.0F, 30.0F, 0.0F}},   {"rolled", {10.0F, 0.0F, 35.0F}},
-      {"on its side", {0.0F, 0.0F, 90.0F}},    {"upside down", {-20.0F, 0.0F, 180.0F}},
+      {"level", {0.0F, 0.0F, 0.0F}},         {"pitched down", {14.0F, 0.0F, 0.0F}},
+      {"looking up", {-50.0F, 30.0F, 0.0F}}, {"rolled", {10.0F, 0.0F, 35.0F}},
+      {"on its side", {0.0F, 0.0F, 90.0F}},  {"upside down", {-20.0F, 0.0F, 180.0F}},
       {"looking down", {80.0F, 0.0F, 0.0F}},
   };
   for (const Case& c : cases) {
@@ -621,9 +621,9 @@ TEST(RenderGl, SkyMatchesEveryPixelsRayWhereverTheHorizonFalls) {
         const glm::ivec3 want(glm::round(glm::vec3(engine::skyColorFor(*look.skybox, ray.direction)) * 255.0F));
         const glm::ivec3 got = pic.at(p.x, p.y);
         const glm::ivec3 d = glm::abs(got - want);
-        EXPECT_LE(std::max({d.x, d.y, d.z}), 3) << c.name << ": sky at " << p.x << "," << p.y << " is " << got.x
-                                                << "," << got.y << "," << got.z << ", its ray's colour " << want.x
-                                                << "," << want.y << "," << want.z;
+        EXPECT_LE(std::max({d.x, d.y, d.z}), 3)
+            << c.name << ": sky at " << p.x << "," << p.y << " is " << got.x << "," << got.y << "," << got.z
+            << ", its ray's colour " << want.x << "," << want.y << "," << want.z;
       }
     }
   }
