@@ -10,8 +10,9 @@
 // finished before its present time, then polls, simulates and draws, and presents on time.
 // Input is read a margin before the present, never a frame earlier; a frame whose work runs
 // long is shown late and the next one is on time again. The last moments before a present are
-// waited out watching the clock, since a loaded machine wakes a sleeping thread late. The monitor's vsync is not used:
-// its rate would set the game's (per-frame counts) on a screen that is not 60 Hz.
+// waited out watching the clock, since a loaded machine wakes a sleeping thread late.
+// The monitor's vsync is not used: its rate would set the game's (per-frame counts) on a screen
+// that is not 60 Hz.
 //
 // Without a display a player could see (no X or Wayland server, so SDL would fall back to its
 // offscreen driver) open() refuses with the reason; SDL_VIDEODRIVER=offscreen set on purpose
