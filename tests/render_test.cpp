@@ -585,6 +585,50 @@ TEST(RenderGl, SandboxShowsItsSkyBothCoinsApartAndItsLabelText) {
   EXPECT_EQ(whiteIn(s.grab()), 0) << "the white came from the label";
 }
 
+// The sky alone (meshes culled, the UI off) under cameras that put the horizon low, high, off the
+// top or bottom of the screen and at a slant: every pixel shows the sky along its own ray, the
+// part drawn above the horizon and the part the clear leaves below it alike.
+TEST(RenderGl, SkyMatchesEveryPixelsRayWhereverTheHorizonFalls) {
+  OffscreenSandbox s(kStill);
+  ASSERT_TRUE(s.ok) << "no GL: " << s.error;
+  s.frames(1);  // the theme sets the sky up in its first frame
+  engine::Camera* cam = engine::Camera::main();
+  ASSERT_NE(cam, nullptr);
+  cam->cullingMask = 0;
+  GameObject* canvas = s.app->find("Canvas");
+  ASSERT_NE(canvas, nullptr);
+  canvas->setActive(false);
+  const engine::RenderSettings& look = s.app->system<engine::RenderWorld>()->settings();
+  ASSERT_NE(look.skybox, nullptr);
+  struct Case {
+    const char* name;
+    glm::vec3 euler;  // degrees: pitch (down is positive), yaw, roll
+  };
+  const Case cases[] = {
+      {"level", {0.0F, 0.0F, 0.0F}},         {"pitched down", {14.0F, 0.0F, 0.0F}},
+      {"looking up", {-50.0F, 30.0F, 0.0F}}, {"rolled", {10.0F, 0.0F, 35.0F}},
+      {"on its side", {0.0F, 0.0F, 90.0F}},  {"upside down", {-20.0F, 0.0F, 180.0F}},
+      {"looking down", {80.0F, 0.0F, 0.0F}},
+  };
+  for (const Case& c : cases) {
+    cam->transform().setLocalEulerAngles(c.euler);
+    s.frames(2);
+    const Picture pic = s.grab();
+    for (int gy = 0; gy < 9; ++gy) {
+      for (int gx = 0; gx < 9; ++gx) {
+        const glm::ivec2 p(4 + gx * (pic.width - 9) / 8, 4 + gy * (pic.height - 9) / 8);
+        const engine::Ray ray = cam->screenPointToRay(glm::vec2(p) + 0.5F, s.screen());
+        const glm::ivec3 want(glm::round(glm::vec3(engine::skyColorFor(*look.skybox, ray.direction)) * 255.0F));
+        const glm::ivec3 got = pic.at(p.x, p.y);
+        const glm::ivec3 d = glm::abs(got - want);
+        EXPECT_LE(std::max({d.x, d.y, d.z}), 3)
+            << c.name << ": sky at " << p.x << "," << p.y << " is " << got.x << "," << got.y << "," << got.z
+            << ", its ray's colour " << want.x << "," << want.y << "," << want.z;
+      }
+    }
+  }
+}
+
 TEST(RenderGl, DrawCallsStayFlatAsTilesAreAdded) {
   int calls[2] = {};
   int instances[2] = {};
@@ -614,6 +658,7 @@ std::size_t heapInUse() {
 TEST(RenderGl, HeapStaysFlatOverManyFramesOfAChangingLabel) {
   OffscreenSandbox s(kStill);
   ASSERT_TRUE(s.ok) << "no GL: " << s.error;
+  s.frames(1);  // the theme sets the sky up in its first frame
   engine::Camera* cam = engine::Camera::main();
   ASSERT_NE(cam, nullptr);
   cam->cullingMask = 0;

@@ -148,7 +148,8 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
   w->settings_ = settings;
   w->screenshotDone_.assign(settings.screenshots.size(), false);
   // LANESHIFT_FRAME_LOG=PATH: a line a steady frame: the frame, then in ms its present-to-present
-  // time, its work (poll to finished picture; paced only), the lead it was given, its present.
+  // time, its work (poll to finished picture; paced only), the lead it was given, its present,
+  // and how late the present started against its schedule (paced only).
   if (const char* log = std::getenv("LANESHIFT_FRAME_LOG"); log && *log) {
     w->frameLog_ = std::fopen(log, "w");
     if (!w->frameLog_) engine::log(std::string("LANESHIFT_FRAME_LOG: cannot write ") + log + "; no frame log");
@@ -483,17 +484,42 @@ bool Window::readPixels(std::vector<std::uint8_t>& rgba) const {
 
 Window::Clock::duration Window::frameLead() const {
   const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings_.frameSeconds));
-  // The margin covers a sleep's overshoot and a frame a little longer than the recent ones.
+  // The margin covers a frame a little longer than the recent ones; the wake slack, how late
+  // this machine's sleeps have lately ended.
   constexpr auto kMargin = std::chrono::microseconds(2000);
   const Clock::duration longest = *std::max_element(recentWork_.begin(), recentWork_.end());
-  return std::min(longest + kMargin, step);
+  return std::min(longest + kMargin + wakeSlack(), step);
+}
+
+Window::Clock::duration Window::wakeSlack() const {
+  constexpr Clock::duration kLeast = std::chrono::microseconds(500);
+  constexpr Clock::duration kMost = std::chrono::microseconds(4000);
+  const Clock::duration latest = *std::max_element(recentOversleep_.begin(), recentOversleep_.end());
+  return std::clamp(latest + std::chrono::microseconds(250), kLeast, kMost);
+}
+
+void Window::sleepByTimer(Clock::time_point until) {
+  if (Clock::now() >= until) return;
+  std::this_thread::sleep_until(until);
+  recentOversleep_[oversleepIndex_] = Clock::now() - until;
+  oversleepIndex_ = (oversleepIndex_ + 1) % kOversleepWindow;
+}
+
+void Window::sleepUntilExactly(Clock::time_point until) {
+  // On a loaded machine a sleeping thread is woken when the scheduler gets round to it, often
+  // milliseconds late, while a thread that is already running when the time comes is not: so
+  // the timer ends the sleep early by the recent lateness and the clock is watched from there.
+  sleepByTimer(until - wakeSlack());
+  while (Clock::now() < until) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
 }
 
 void Window::waitForFrameStart() {
-  if (settings_.paced && timing_) {
-    const Clock::time_point start = nextFrame_ - frameLead();
-    if (Clock::now() < start) std::this_thread::sleep_until(start);
-  }
+  // The start need not be exact: its lateness is in the lead, and the present is timed apart.
+  if (settings_.paced && timing_) sleepByTimer(nextFrame_ - frameLead());
   workStart_ = Clock::now();
 }
 
@@ -525,7 +551,7 @@ void Window::endFrame(engine::App& app) {
     if (timing_) {
       // Far behind (a stall, a drag of the window): start the schedule again instead of racing.
       if (Clock::now() > nextFrame_ + step * 4) nextFrame_ = Clock::now();
-      std::this_thread::sleep_until(nextFrame_);
+      sleepUntilExactly(nextFrame_);
     }
   }
   const auto presenting = Clock::now();
@@ -547,9 +573,10 @@ void Window::endFrame(engine::App& app) {
     drawCallSum_ += world ? world->lastFrame().drawCalls : 0;
     ++frames_;
     if (frameLog_) {
-      std::fprintf(frameLog_, "%lld %.3f %.3f %.3f %.3f\n", static_cast<long long>(frame), frameTime * 1000.0,
+      std::fprintf(frameLog_, "%lld %.3f %.3f %.3f %.3f %.3f\n", static_cast<long long>(frame), frameTime * 1000.0,
                    seconds(workDone_ - workStart_) * 1000.0, seconds(frameLead()) * 1000.0,
-                   seconds(presented - presenting) * 1000.0);
+                   seconds(presented - presenting) * 1000.0,
+                   settings_.paced ? seconds(presenting - nextFrame_) * 1000.0 : 0.0);
     }
   }
   if (!timing_) nextFrame_ = presented;  // the schedule starts with the first frame shown

@@ -9,8 +9,10 @@
 // waits first, starting just early enough (its recent work and a margin) to be drawn and
 // finished before its present time, then polls, simulates and draws, and presents on time.
 // Input is read a margin before the present, never a frame earlier; a frame whose work runs
-// long is shown late and the next one is on time again. The monitor's vsync is not used: its
-// rate would set the game's (per-frame counts) on a screen that is not 60 Hz.
+// long is shown late and the next one is on time again. The last moments before a present are
+// waited out watching the clock, since a loaded machine wakes a sleeping thread late.
+// The monitor's vsync is not used: its rate would set the game's (per-frame counts) on a screen
+// that is not 60 Hz.
 //
 // Without a display a player could see (no X or Wayland server, so SDL would fall back to its
 // offscreen driver) open() refuses with the reason; SDL_VIDEODRIVER=offscreen set on purpose
@@ -119,12 +121,22 @@ class Window {
   void waitForFrameStart();
   // How long before its present a frame starts: the longest recent work and a margin.
   Clock::duration frameLead() const;
+  // How early to end a timer's sleep so that the frame is awake on time: the latest recent
+  // oversleep and a little, within 0.5 to 4 ms.
+  Clock::duration wakeSlack() const;
+  // Sleeps on the system's timer and notes how late it woke.
+  void sleepByTimer(Clock::time_point until);
+  // Returns at `until`, not a scheduler's wake-up later: the timer, then the clock watched.
+  void sleepUntilExactly(Clock::time_point until);
   Clock::time_point nextFrame_;  // when the next frame is presented (paced)
   Clock::time_point workStart_;
   Clock::time_point workDone_;
   static constexpr std::size_t kWorkWindow = 32;
   std::array<Clock::duration, kWorkWindow> recentWork_{};
   std::size_t workIndex_ = 0;
+  static constexpr std::size_t kOversleepWindow = 64;
+  std::array<Clock::duration, kOversleepWindow> recentOversleep_{};
+  std::size_t oversleepIndex_ = 0;
   Clock::time_point lastFrameEnd_;
   Clock::time_point pollEnd_;
   bool timing_ = false;

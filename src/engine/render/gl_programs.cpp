@@ -40,36 +40,62 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
+uniform vec3 uFogColor;
+out vec2 vUv;
+#if MODE == 2
 out vec3 vWorld;
 out vec3 vNormal;
-out vec2 vUv;
 out vec4 vColor;
 out vec3 vEmission;
 out vec3 vLight;
 out float vFog;
+#else
+// Everything but the texture folded into one scale and one offset:
+// mix(fog, tex * colour * light + emission, f) = tex * (colour * light * f) + (emission * f + fog * (1 - f)).
+// Colour and emission are the same over a face and light and fog follow its vertices, so the
+// pixels interpolate two values instead of five.
+out vec4 vScale;
+out vec3 vOffset;
+#endif
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
   vec3 n = normalize(transpose(inverse(mat3(m))) * aNormal);
+  vUv = aUv * iUv.xy + iUv.zw;
+  float fog = fogFactor(w.xyz);
+#if MODE == 2
   vWorld = w.xyz;
   vNormal = n;
-  vUv = aUv * iUv.xy + iUv.zw;
   vColor = iColor;
   vEmission = iEmission.rgb;
   vLight = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) + uLightColor * max(dot(n, -uLightDir), 0.0);
-  vFog = fogFactor(w.xyz);
+  vFog = fog;
+#else
+#if MODE == 1
+  vec3 light = vec3(1.0);
+#else
+  vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) + uLightColor * max(dot(n, -uLightDir), 0.0);
+#endif
+  vScale = vec4(iColor.rgb * light * fog, iColor.a);
+  vOffset = iEmission.rgb * fog + uFogColor * (1.0 - fog);
+#endif
   gl_Position = uViewProj * w;
 }
 )";
 
 constexpr const char* kMeshFs = R"(
+in vec2 vUv;
+#if MODE == 2
 in vec3 vWorld;
 in vec3 vNormal;
-in vec2 vUv;
 in vec4 vColor;
 in vec3 vEmission;
 in vec3 vLight;
 in float vFog;
+#else
+in vec4 vScale;
+in vec3 vOffset;
+#endif
 uniform sampler2D uTex;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -78,11 +104,7 @@ uniform vec3 uCameraPos;
 out vec4 outColor;
 void main() {
   vec4 tex = texture(uTex, vUv);
-#if MODE == 1
-  vec4 base = tex * vColor;
-  vec3 col = base.rgb;
-  float alpha = base.a;
-#elif MODE == 2
+#if MODE == 2
   // Coin: red channel star, green channel bolt, blue channel the raised rim; shine per pixel.
   vec3 n = normalize(vNormal);
   vec3 c = vColor.rgb;
@@ -97,13 +119,11 @@ void main() {
   vec3 col = surf * vLight + uLightColor * shine;
   if (cool) col += c * 0.3 + vec3(emblem * 0.2);
   float alpha = vColor.a;
-#else
-  vec4 base = tex * vColor;
-  vec3 col = base.rgb * vLight;
-  float alpha = base.a;
-#endif
   col += vEmission;
   outColor = vec4(mix(uFogColor, col, vFog), alpha);
+#else
+  outColor = tex * vScale + vec4(vOffset, 0.0);
+#endif
 }
 )";
 
@@ -139,34 +159,37 @@ void main() {
 }
 )";
 
-// The sky: a grid over the screen at the far plane whose vertices carry the gradient's exact
-// colour; pixels only interpolate it. The gradient runs with elevation, smoothly except right at
-// the horizon, so GlSkyProgram::kRows rows follow it to within a colour step or two.
+// The sky: one quad at the far plane over a band of the screen (full width, uBand's heights in
+// NDC). A pixel's ray, taken as far point minus near point, is affine in its screen position, so
+// interpolating it without perspective gives every pixel its own ray exactly, and the gradient is
+// worked out per pixel. A software rasteriser shades big triangles over whole tiles at once; a
+// grid fine enough to carry the gradient in its vertices cost more in partly covered blocks than
+// the per-pixel power does.
 constexpr const char* kSkyVs = R"(#version 330 core
 uniform mat4 uInvViewProj;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform float uExponent;
-uniform vec2 uGrid;  // columns, rows
-out vec3 vColor;
-const vec2 kCorner[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1), vec2(0, 1));
+uniform vec2 uBand;  // lowest and highest NDC y
+noperspective out vec3 vRay;
+const vec2 kCorner[4] = vec2[4](vec2(-1, 0), vec2(1, 0), vec2(-1, 1), vec2(1, 1));
 void main() {
-  int quad = gl_VertexID / 6;
-  int cols = int(uGrid.x);
-  vec2 cell = vec2(quad % cols, quad / cols) + kCorner[gl_VertexID % 6];
-  vec2 p = cell / uGrid * 2.0 - 1.0;
+  vec2 c = kCorner[gl_VertexID];
+  vec2 p = vec2(c.x, mix(uBand.x, uBand.y, c.y));
   vec4 nearPoint = uInvViewProj * vec4(p, -1.0, 1.0);
   vec4 farPoint = uInvViewProj * vec4(p, 1.0, 1.0);
-  vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
-  vColor = mix(uHorizon, uTop, pow(max(dir.y, 0.0), uExponent));
+  vRay = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 constexpr const char* kSkyFs = R"(#version 330 core
-in vec3 vColor;
+noperspective in vec3 vRay;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform float uExponent;
 out vec4 outColor;
-void main() { outColor = vec4(vColor, 1.0); }
+void main() {
+  float elevation = max(vRay.y, 0.0) * inversesqrt(dot(vRay, vRay));
+  outColor = vec4(mix(uHorizon, uTop, pow(elevation, uExponent)), 1.0);
+}
 )";
 
 constexpr const char* kUiVs = R"(#version 330 core
@@ -240,8 +263,8 @@ bool GlPrograms::init(std::string& error) {
   const std::string header = "#version 330 core\n";
   for (int mode = 0; mode < kMeshShadings; ++mode) {
     GlMeshProgram& mp = mesh_[mode];
-    mp.id = linkProgram(header + kFogGlsl + kMeshVs, header + "#define MODE " + std::to_string(mode) + "\n" + kMeshFs,
-                        error);
+    const std::string define = "#define MODE " + std::to_string(mode) + "\n";
+    mp.id = linkProgram(header + define + kFogGlsl + kMeshVs, header + define + kMeshFs, error);
     if (!mp.id) return false;
   }
   quad_.id = linkProgram(header + kFogGlsl + kQuadVs, kQuadFs, error);
@@ -273,7 +296,7 @@ bool GlPrograms::init(std::string& error) {
   sky_.top = loc(sky_.id, "uTop");
   sky_.horizon = loc(sky_.id, "uHorizon");
   sky_.exponent = loc(sky_.id, "uExponent");
-  sky_.grid = loc(sky_.id, "uGrid");
+  sky_.band = loc(sky_.id, "uBand");
   screen_.screen = loc(screen_.id, "uScreen");
   screen_.tex = loc(screen_.id, "uTex");
   return true;

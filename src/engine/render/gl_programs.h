@@ -29,12 +29,10 @@ struct GlQuadProgram {
   GLint viewProj = -1, tex = -1, additive = -1, fogColor = -1, fog = -1, cameraPos = -1;
 };
 
-// The sky: a grid over the screen at the far plane; kSkyCols x kSkyRows quads, no vertex data.
+// The sky: a strip of two triangles over a band of the screen at the far plane, no vertex data.
 struct GlSkyProgram {
-  static constexpr int kCols = 8;
-  static constexpr int kRows = 32;
   GLuint id = 0;
-  GLint invViewProj = -1, top = -1, horizon = -1, exponent = -1, grid = -1;
+  GLint invViewProj = -1, top = -1, horizon = -1, exponent = -1, band = -1;
 };
 
 struct GlScreenProgram {
