@@ -8,6 +8,7 @@
 #include "game/content/coin_emblems.h"
 #include "game/content/themes.h"
 #include "game/scenes/cube_parts.h"
+#include "game/scenes/see_through.h"
 #include "game/services/layers.h"
 #include "game/track/scenery.h"
 #include "game/track/tile_components.h"
@@ -32,6 +33,7 @@ TileKit makeKit() {
   k.wing->emission = {0.5F, 0.5F, 0.6F, 1.0F};
   k.glow = Material::create(Shader::Additive, {0.55F, 0.85F, 1.0F, 1.0F}, "glow");
   k.glow->tintColor = {1.0F, 1.0F, 1.0F, 1.0F};  // the pulse needs a starting alpha of 0.9 or more
+  for (const auto& m : {k.block, k.cube, k.falling, k.rising, k.trim}) k.passedLooks.emplace_back(m, seeThroughCopy(*m));
   k.unitBox = engine::Mesh::box();
   k.rail = engine::Mesh::box({0.2F, 0.4F, kTileLength});
   // The patterned rail: a row of posts instead of a bar.
@@ -183,6 +185,7 @@ engine::GameObject& addBlock(engine::GameObject& tile, std::string name, glm::ve
   o.addComponent<engine::Rigidbody>().setIsKinematic(true);
   o.addComponent<engine::BoxCollider>().setSize(size);
   addCubeContact(engine::App::current(), o);  // a touch ends the run in a blast
+  addSeeThrough(o, size.z * 0.5F);
   return o;
 }
 

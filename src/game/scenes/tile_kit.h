@@ -5,6 +5,8 @@
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/app.h"
 #include "engine/render/material.h"
@@ -28,6 +30,8 @@ struct TileKit {
   std::shared_ptr<engine::Material> rising;   // the rise part of a move-up cube
   std::shared_ptr<engine::Material> wing;     // the wing pick-up
   std::shared_ptr<engine::Material> glow;     // glow surfaces over gaps
+  // Each obstacle material with its see-through copy, drawn once the runner has passed it.
+  std::vector<std::pair<std::shared_ptr<engine::Material>, std::shared_ptr<engine::Material>>> passedLooks;
   std::shared_ptr<engine::Mesh> unitBox;
   std::shared_ptr<engine::Mesh> rail;
   std::shared_ptr<engine::Mesh> patternedRail;
