@@ -216,8 +216,8 @@ TEST_F(TrackLook, ObstaclesTurnSeeThroughOnlyOnceWhollyBehindTheRunner) {
   };
   const Case cases[] = {
       {100.0F, {false, false, false, false, false}},  // all ahead
-      {17.5F, {false, false, false, false, false}},  // cube 0's far end at +0.05: still beside the runner
-      {17.4F, {true, false, false, false, false}},   // its far end at -0.05: passed
+      {17.5F, {false, false, false, false, false}},   // cube 0's far end at +0.05: still beside the runner
+      {17.4F, {true, false, false, false, false}},    // its far end at -0.05: passed
       {0.0F, {true, true, false, false, false}},      // cube 2 stands at the runner: not yet
       {-30.0F, {true, true, true, true, true}},
       {100.0F, {false, false, false, false, false}},  // laid again ahead: opaque again

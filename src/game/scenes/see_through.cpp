@@ -11,9 +11,7 @@ namespace {
 constexpr float kSeeThroughAlpha = 0.3F;
 }  // namespace
 
-bool SeeThroughWhenPassed::passed() const {
-  return transform().position().z + settings.halfLength < settings.runnerZ;
-}
+bool SeeThroughWhenPassed::passed() const { return transform().position().z + settings.halfLength < settings.runnerZ; }
 
 // A pooled tile comes back far ahead of the runner: opaque again from its first frame.
 void SeeThroughWhenPassed::onEnable() { show(passed()); }

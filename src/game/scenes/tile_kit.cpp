@@ -33,7 +33,8 @@ TileKit makeKit() {
   k.wing->emission = {0.5F, 0.5F, 0.6F, 1.0F};
   k.glow = Material::create(Shader::Additive, {0.55F, 0.85F, 1.0F, 1.0F}, "glow");
   k.glow->tintColor = {1.0F, 1.0F, 1.0F, 1.0F};  // the pulse needs a starting alpha of 0.9 or more
-  for (const auto& m : {k.block, k.cube, k.falling, k.rising, k.trim}) k.passedLooks.emplace_back(m, seeThroughCopy(*m));
+  for (const auto& m : {k.block, k.cube, k.falling, k.rising, k.trim})
+    k.passedLooks.emplace_back(m, seeThroughCopy(*m));
   k.unitBox = engine::Mesh::box();
   k.rail = engine::Mesh::box({0.2F, 0.4F, kTileLength});
   // The patterned rail: a row of posts instead of a bar.
@@ -72,7 +73,7 @@ std::shared_ptr<engine::Mesh> offsetBox(glm::vec3 size, glm::vec3 centre) {
 std::shared_ptr<engine::Mesh> floorMesh(glm::vec3 size, glm::vec3 centre, glm::vec3 origin, bool pitBelow) {
   auto mesh = std::make_shared<engine::Mesh>("floor");
   const glm::vec3 h = size * 0.5F;
-  auto quad = [&](const glm::vec3 (&corner)[4], glm::vec3 normal, auto uvOf) {
+  auto quad = [&](const glm::vec3(&corner)[4], glm::vec3 normal, auto uvOf) {
     const auto first = static_cast<std::uint32_t>(mesh->vertices.size());
     for (const glm::vec3& p : corner) mesh->vertices.push_back({p, normal, uvOf(p)});
     // Counter-clockwise around the outward normal, whichever order the corners came in.
