@@ -13,6 +13,7 @@
 #include "engine/render/renderer.h"
 #include "engine/transform.h"
 #include "game/content/themes.h"
+#include "game/player/jump_script.h"
 #include "game/scenes/see_through.h"
 #include "game/scenes/tile_kit.h"
 #include "game/scenes/variant_tiles.h"
@@ -207,7 +208,7 @@ bool drawnSeeThrough(const GameObject& o) {
   return r && r->sharedMaterial() && r->sharedMaterial()->shader == engine::Shader::Transparent;
 }
 
-TEST_F(TrackLook, ObstaclesTurnSeeThroughOnlyOnceWhollyBehindTheRunner) {
+TEST_F(TrackLook, ObstaclesInAnotherLaneTurnSeeThroughOnlyOnceWhollyBehindTheRunner) {
   start();
   // A plain tile whose cubes stand at tile z -18, -9, 0, 9, 18 (half a cube is 0.55).
   struct Case {
@@ -248,7 +249,38 @@ TEST_F(TrackLook, ObstaclesTurnSeeThroughOnlyOnceWhollyBehindTheRunner) {
   EXPECT_TRUE(drawnSeeThrough(*figure));
 }
 
-TEST_F(TrackLook, ALongWallTurnsSeeThroughOnlyWhenItsFarEndHasPassed) {
+TEST_F(TrackLook, ACubeInTheRunnersLaneTurnsSeeThroughOnceTheRunnerReachesIt) {
+  // The runner passes through it (a power mode, the blink) or jumps it; here it takes no harm,
+  // so the cube is not blasted at the touch.
+  std::string error;
+  ASSERT_TRUE(game.app().setOverrides({{"JumpScript", "cannotDie", "1"}}, error)) << error;
+  start();
+  GameObject& tile = lay(0, 100.0F);
+  GameObject* cube = game::cubeOf(tile, 2);  // tile z 0
+  cube->setActive(true);
+  struct Case {
+    int lane;
+    float tileZ;
+    bool seeThrough;
+  };
+  const Case cases[] = {
+      {game::kCentreLane, 1.2F, false},  // its near face 0.65 ahead of the runner: not reached
+      {game::kCentreLane, 0.9F, true},   // 0.35 ahead: at the runner's front
+      {game::kCentreLane, 0.0F, true},   // around the runner
+      {game::kRightLane, 0.0F, false},   // beside the runner, in the next lane
+      {game::kCentreLane, 40.0F, false},
+  };
+  for (const Case& c : cases) {
+    const glm::vec3 p = cube->transform().localPosition();
+    cube->transform().setLocalPosition({game::laneX(c.lane), p.y, p.z});
+    standAt(tile, c.tileZ);
+    EXPECT_EQ(drawnSeeThrough(*cube), c.seeThrough) << "cube in lane " << c.lane << ", tile at z " << c.tileZ;
+  }
+}
+
+TEST_F(TrackLook, ALongWallBesideTheRunnerTurnsSeeThroughOnlyWhenItsFarEndHasPassed) {
+  std::string error;
+  ASSERT_TRUE(game.app().setOverrides({{"JumpScript", "cannotDie", "1"}}, error)) << error;
   start();
   // Kind 2 walls the left lane from tile z -6 to 18.
   GameObject& tile = lay(2, 100.0F);
@@ -265,6 +297,16 @@ TEST_F(TrackLook, ALongWallTurnsSeeThroughOnlyWhenItsFarEndHasPassed) {
     standAt(tile, c.tileZ);
     EXPECT_EQ(drawnSeeThrough(*wall), c.seeThrough) << "tile at z " << c.tileZ;
   }
+  // A wall the runner is inside (a power mode carries it through walls) is see-through at once:
+  // kind 4 walls the centre lane from tile z -6 to 18.
+  GameObject& centre = lay(4, 100.0F);
+  const GameObject* centreWall = nullptr;
+  for (const GameObject* c : centre.children()) {
+    if (c->compareTag("Hurdle_cube")) centreWall = c;
+  }
+  ASSERT_NE(centreWall, nullptr);
+  standAt(centre, -10.0F);
+  EXPECT_TRUE(drawnSeeThrough(*centreWall));
 }
 
 TEST_F(TrackLook, AnObstacleSwitchedOffWhilePassedComesBackOpaque) {

@@ -70,7 +70,7 @@ void addCube(engine::App& app, engine::GameObject& tile, float z) {
   // The cube's motion, its animations and its contact with the player.
   addCubeMotion(app, cube);
   addCubeContact(app, cube);
-  addSeeThrough(cube, kCubeSize * 0.5F);
+  addSeeThrough(cube, {kCubeSize, kCubeSize});
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ engine::GameObject& addBlock(engine::GameObject& tile, std::string name, glm::ve
   o.addComponent<engine::Rigidbody>().setIsKinematic(true);
   o.addComponent<engine::BoxCollider>().setSize(size);
   addCubeContact(engine::App::current(), o);  // a touch ends the run in a blast
-  addSeeThrough(o, size.z * 0.5F);
+  addSeeThrough(o, {size.x, size.z});
   return o;
 }
 
