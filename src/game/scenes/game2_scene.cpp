@@ -88,7 +88,7 @@ GameObject& buildStartPlatform(App& app) {
   start.setLayer(layers::kTrack);
   const glm::vec3 size(kTileWidth, kFloorThickness, kTileLength);
   const glm::vec3 centre(0.0F, -kFloorThickness * 0.5F, 0.0F);
-  start.addComponent<engine::MeshRenderer>(offsetBox(size, centre), tileKit().floor);
+  start.addComponent<engine::MeshRenderer>(floorMesh(size, centre, glm::vec3(0.0F), true), tileKit().floor);
   auto& box = start.addComponent<engine::BoxCollider>();
   box.setCenter(centre);
   box.setSize(size);

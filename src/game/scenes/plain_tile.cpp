@@ -6,6 +6,7 @@
 #include "engine/render/renderer.h"
 #include "game/scenes/cube_parts.h"
 #include "game/scenes/landing_script.h"
+#include "game/scenes/see_through.h"
 #include "game/scenes/tile_kit.h"
 #include "game/services/layers.h"
 #include "game/track/scenery.h"
@@ -69,6 +70,7 @@ void addCube(engine::App& app, engine::GameObject& tile, float z) {
   // The cube's motion, its animations and its contact with the player.
   addCubeMotion(app, cube);
   addCubeContact(app, cube);
+  addSeeThrough(cube, {kCubeSize, kCubeSize});
 }
 
 }  // namespace

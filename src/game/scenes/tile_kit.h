@@ -5,6 +5,8 @@
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/app.h"
 #include "engine/render/material.h"
@@ -28,6 +30,8 @@ struct TileKit {
   std::shared_ptr<engine::Material> rising;   // the rise part of a move-up cube
   std::shared_ptr<engine::Material> wing;     // the wing pick-up
   std::shared_ptr<engine::Material> glow;     // glow surfaces over gaps
+  // Each obstacle material with its see-through copy, drawn once the runner has passed it.
+  std::vector<std::pair<std::shared_ptr<engine::Material>, std::shared_ptr<engine::Material>>> passedLooks;
   std::shared_ptr<engine::Mesh> unitBox;
   std::shared_ptr<engine::Mesh> rail;
   std::shared_ptr<engine::Mesh> patternedRail;
@@ -38,9 +42,23 @@ const TileKit& tileKit();
 // A box mesh of `size` whose centre sits at `centre` in its object's space.
 std::shared_ptr<engine::Mesh> offsetBox(glm::vec3 size, glm::vec3 centre);
 
+// How far below the floor's top a tile's pit lies: deep enough that a runner falling into a gap
+// is seen to drop before the dark swallows it.
+inline constexpr float kPitDepth = 4.0F;
+
+// A floor box like offsetBox, mapped onto the theme's floor picture: its top by where it lies on
+// the track (`origin` is where its object stands in the tile, so lane lines fall on the lanes
+// whatever the piece's width), its sides and bottom in the picture's side colour. With
+// `pitBelow`, a trough in the picture's pit colour runs under the whole tile, kPitDepth deep:
+// drawn only, it is what a gap shows instead of the sky (a hole in a pale floor would read as
+// floor). A tile root's floor carries it, so the troughs run on unbroken along the track.
+std::shared_ptr<engine::Mesh> floorMesh(glm::vec3 size, glm::vec3 centre, glm::vec3 origin = glm::vec3(0.0F),
+                                        bool pitBelow = false);
+
 // The root of a tile template: tag "Box", the track layer, BlockScript (its kind) and
 // Platform_Movement; its renderer and its one track collider are the floor piece given (for a
-// plain tile the whole floor). Made as a stored asset named "Tile_<kind>".
+// plain tile the whole floor), and the renderer also draws the tile's trough (floorMesh). Made
+// as a stored asset named "Tile_<kind>".
 engine::GameObject& makeTileRoot(engine::App& app, int kind, glm::vec3 floorCentre, glm::vec3 floorSize);
 
 // Children added in order; the returned object is the new child.
