@@ -328,4 +328,17 @@ TEST(MenusIntro, TheBackKeyWaitsAndEnterSkipsTheClip) {
   EXPECT_EQ(game.app().activeSceneName(), "StartUpLoading");
   EXPECT_EQ(logs.count("Video Is Over"), 1u);
 }
+
+TEST(MenusIntro, AControllersAButtonSkipsTheClip) {
+  test::GameApp game;
+  game.load("Intro");
+  game.frames(2);
+  game.app().input().gamepadButtonPressed(engine::GamepadButton::B);
+  game.frames(2);
+  EXPECT_EQ(game.app().activeSceneName(), "Intro") << "B is the back key, ignored here";
+  game.app().input().gamepadButtonReleased(engine::GamepadButton::B);
+  game.app().input().gamepadButtonPressed(engine::GamepadButton::A);
+  game.frames(2);
+  EXPECT_EQ(game.app().activeSceneName(), "StartUpLoading");
+}
 }  // namespace

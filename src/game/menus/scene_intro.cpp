@@ -52,6 +52,8 @@ void SceneIntro::onStart() {
 bool SceneIntro::skipPressed() const {
   const engine::Input& in = engine::App::current().input();
   if (in.mouseButtonDown(0) || in.keyDown(engine::Key::Enter) || in.keyDown(engine::Key::Space)) return true;
+  // A controller's confirm buttons skip too: a player on the sofa has no Enter key at hand.
+  if (in.gamepadButtonDown(engine::GamepadButton::A) || in.gamepadButtonDown(engine::GamepadButton::Start)) return true;
   for (int k = 0; k < in.touchCount(); ++k) {
     if (in.touch(k).phase == engine::TouchPhase::Began) return true;
   }
