@@ -62,7 +62,7 @@ class RoutineFrames {
 
   void give(void* frame, std::size_t size) noexcept {
     const std::size_t c = classOf(size);
-    if (c >= kClasses || free_[c].count >= kKeptPerClass) {
+    if (c >= kClasses || free_[c].count >= kKeptPerClass || closed_) {
       ::operator delete(frame);
       return;
     }
@@ -75,7 +75,9 @@ class RoutineFrames {
   RoutineFrames() = default;
   RoutineFrames(const RoutineFrames&) = delete;
   RoutineFrames& operator=(const RoutineFrames&) = delete;
+  // A routine ended after its thread's lists are gone (an app in static storage) frees its frame.
   ~RoutineFrames() {
+    closed_ = true;
     for (List& l : free_) {
       while (l.head) ::operator delete(std::exchange(l.head, l.head->next));
     }
@@ -90,6 +92,7 @@ class RoutineFrames {
     int count = 0;
   };
   List free_[kClasses];
+  bool closed_ = false;
 };
 
 RoutineFrames& routineFrames() {
