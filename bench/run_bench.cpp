@@ -3,9 +3,12 @@
 // frame after a minute of warm-up, counting malloc (Bullet's own allocations) as well as new.
 // With the autopilot steering (jumps, hops, boosts, coins taken) and with nobody steering.
 //
-// LANESHIFT_ALLOC_TRACE=1 prints a backtrace of every allocation in the timed frames.
+// LANESHIFT_ALLOC_TRACE=1 prints a backtrace of every allocation in the timed frames;
+// LANESHIFT_WARMUP_FRAMES=N warms up for N frames instead, to tell a list still growing to its
+// run's size from an allocation that comes back every few frames.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -34,7 +37,9 @@ void runFrames(benchmark::State& state, bool bot) {
     state.SkipWithError(error.c_str());
     return;
   }
-  for (int i = 0; i < 3600; ++i) runner.step();  // a minute: the pools have grown, every kind is out once
+  long warmUp = 3600;  // a minute: the pools have grown, every kind is out once
+  if (const char* w = std::getenv("LANESHIFT_WARMUP_FRAMES")) warmUp = std::max(0L, std::strtol(w, nullptr, 10));
+  for (long i = 0; i < warmUp; ++i) runner.step();
   const bool trace = std::getenv("LANESHIFT_ALLOC_TRACE") != nullptr;
   bench::traceAllocations(trace);
   const long long before = bench::allocations();

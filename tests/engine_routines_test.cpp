@@ -2,6 +2,7 @@
 // scale 0 and 1, and that switching their owner off or destroying it ends them.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/app.h"
@@ -160,6 +161,45 @@ TEST(Routines, ARoutineCanStopItselfAndStartOthers) {
   runFrames(app, 10);
   EXPECT_EQ(s.ticks, 3);
   EXPECT_EQ(s.childRuns, 1);
+}
+
+// Routine frames are reused from one routine to the next: routines of different sizes live side
+// by side, across waits, ended by finishing or by their object's end, and none sees another's
+// locals. Each fills its locals with its own byte and checks them after every wait.
+template <std::size_t Bytes>
+engine::Routine fillAndCheck(Runner& r, unsigned char tag, int waits, int& broken) {
+  unsigned char local[Bytes];
+  for (unsigned char& b : local) b = tag;
+  for (int i = 0; i < waits; ++i) {
+    co_await engine::NextFrame{};
+    for (const unsigned char b : local) broken += b != tag ? 1 : 0;
+  }
+  r.mark();
+}
+
+TEST(Routines, FramesReusedAcrossRoutinesOfEverySizeKeepEachOnesLocals) {
+  App app;
+  auto& r = app.createObject("r").addComponent<Runner>();
+  int broken = 0;
+  for (int round = 0; round < 40; ++round) {
+    const auto tag = static_cast<unsigned char>(round * 3 + 1);
+    // A small frame, a middling one, one too big to keep; lengths differ so ends interleave.
+    r.startRoutine(fillAndCheck<16>(r, tag, round % 3, broken));
+    r.startRoutine(fillAndCheck<600>(r, static_cast<unsigned char>(tag + 1), 1 + round % 4, broken));
+    r.startRoutine(fillAndCheck<4000>(r, static_cast<unsigned char>(tag + 2), 2, broken));
+    if (round % 5 == 4) {
+      // Ended mid-wait by their object: their frames go back while others of theirs still run.
+      auto& doomed = app.createObject("doomed").addComponent<Runner>();
+      doomed.startRoutine(fillAndCheck<600>(doomed, 0xEE, 10, broken));
+      doomed.startRoutine(fillAndCheck<16>(doomed, 0xEF, 10, broken));
+      runFrames(app, 1);
+      app.destroy(doomed.gameObject());
+    }
+    runFrames(app, 1);
+  }
+  runFrames(app, 10);
+  EXPECT_EQ(broken, 0);
+  EXPECT_EQ(r.marks.size(), 120u) << "every routine of the long-lived object ran to its end";
 }
 
 TEST(DelayedCalls, FireOnGameTimeOnceOrRepeatedly) {

@@ -10,6 +10,7 @@
 // and is destroyed, wherever it waits, when that component's object is switched off or
 // destroyed. Waits on game time stand still while the time scale is 0.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -36,6 +37,10 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // Frames are kept for the next routine of about the same size: a routine started on a game
+    // event (a blink, a flash) would otherwise take and give back heap on each start.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   using Handle = std::coroutine_handle<promise_type>;
 

@@ -69,6 +69,10 @@ class AudioSource final : public ComponentOf<AudioSource> {
 
   // What plays: a copy starts silent.
   struct Playback {
+    // Room for a few overlapping one-shots from the start, so a source's first sounds during a
+    // run (a pooled cube's first hit) take no heap.
+    static constexpr std::size_t kOneShotRoom = 4;
+    Playback() { oneShots.reserve(kOneShotRoom); }
     VoiceId voice = kNoVoice;
     std::vector<OneShot> oneShots;  // may hold finished ones; pruned as new ones start
     bool warnedNoClip = false;

@@ -35,7 +35,10 @@ void SeeThroughWhenPassed::onFrame() { show(passed()); }
 void SeeThroughWhenPassed::show(bool seeThrough) {
   if (seeThrough == state_.on) return;
   state_.on = seeThrough;
-  std::vector<engine::MeshRenderer*> renderers;
+  // One list for every obstacle, kept between calls: obstacles switch as the track streams past,
+  // many times a second, and a fresh list each time would reach the heap each time.
+  thread_local std::vector<engine::MeshRenderer*> renderers;
+  renderers.clear();
   gameObject().getComponentsInChildren(renderers, true);  // the drop and rise parts switch on later
   for (engine::MeshRenderer* r : renderers) {
     for (const Look& look : settings.looks) {
