@@ -41,14 +41,15 @@ TEST_P(RaceSeedPaste, TakesOnlyASeedsDigits) {
   EXPECT_EQ(entry->seed(), c.seed.value_or(7));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clipboard, RaceSeedPaste,
-    ::testing::Values(PasteCase{"Plain", "42", 42}, PasteCase{"SpacesAndNewline", "  42\n", 42},
-                      PasteCase{"LeadingZeros", "0042", 42}, PasteCase{"Zero", "000", 0},
-                      PasteCase{"Largest", "18446744073709551615", 18446744073709551615ULL},
-                      PasteCase{"PastTheLargest", "18446744073709551616", std::nullopt},
-                      PasteCase{"SpaceInside", "4 2", std::nullopt}, PasteCase{"Negative", "-1", std::nullopt},
-                      PasteCase{"Words", "seed 42", std::nullopt}, PasteCase{"Empty", "", std::nullopt}),
-    [](const ::testing::TestParamInfo<PasteCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Clipboard, RaceSeedPaste,
+                         ::testing::Values(PasteCase{"Plain", "42", 42}, PasteCase{"SpacesAndNewline", "  42\n", 42},
+                                           PasteCase{"LeadingZeros", "0042", 42}, PasteCase{"Zero", "000", 0},
+                                           PasteCase{"Largest", "18446744073709551615", 18446744073709551615ULL},
+                                           PasteCase{"PastTheLargest", "18446744073709551616", std::nullopt},
+                                           PasteCase{"SpaceInside", "4 2", std::nullopt},
+                                           PasteCase{"Negative", "-1", std::nullopt},
+                                           PasteCase{"Words", "seed 42", std::nullopt},
+                                           PasteCase{"Empty", "", std::nullopt}),
+                         [](const ::testing::TestParamInfo<PasteCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
