@@ -1,6 +1,8 @@
 // The attract mode: what counts as a press, and through the real binary headless, an idle main
 // menu that plays a run booking nothing, every device's first press bringing the menu back at
 // once without the menu acting on it, and a session that went through it replaying the same.
+#include "app/attract_mode.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -14,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "app/attract_mode.h"
 #include "engine/input/input.h"
 
 namespace {
@@ -29,13 +30,29 @@ TEST(AttractPress, PressesOfEveryDeviceCountMotionAndReleasesDoNot) {
   };
   const std::vector<Case> cases = {
       {"nothing", [](engine::Input&) {}, false},
-      {"mouse motion", [](engine::Input& in) { in.mouseMoved({300, 200}); }, false},
+      {"mouse motion",
+       [](engine::Input& in) {
+         in.mouseMoved({300, 200});
+       },
+       false},
       {"a key released", [](engine::Input& in) { in.keyReleased(engine::Key::A); }, false},
       {"a key", [](engine::Input& in) { in.keyPressed(engine::Key::F12); }, true},
-      {"a mouse button", [](engine::Input& in) { in.mousePressed(2, {1, 1}); }, true},
-      {"a touch", [](engine::Input& in) { in.touchBegan(3, {5, 5}); }, true},
+      {"a mouse button",
+       [](engine::Input& in) {
+         in.mousePressed(2, {1, 1});
+       },
+       true},
+      {"a touch",
+       [](engine::Input& in) {
+         in.touchBegan(3, {5, 5});
+       },
+       true},
       {"a pad button", [](engine::Input& in) { in.gamepadButtonPressed(engine::GamepadButton::Start); }, true},
-      {"a stick push", [](engine::Input& in) { in.gamepadStickMoved({0.9F, 0.0F}); }, true},
+      {"a stick push",
+       [](engine::Input& in) {
+         in.gamepadStickMoved({0.9F, 0.0F});
+       },
+       true},
   };
   for (const Case& c : cases) {
     engine::Input in;
@@ -183,8 +200,8 @@ TEST_F(Attract, EveryDevicesFirstPressBringsBackAMenuThatWorks) {
     const char* press;
   };
   const long long press = kStartFrame + 300;
-  for (const Case c : {Case{"key space"}, Case{"touch 640,360 640,360 1"}, Case{"drag 640,360 640,360 1"},
-                       Case{"pad a"}}) {
+  for (const Case c :
+       {Case{"key space"}, Case{"touch 640,360 640,360 1"}, Case{"drag 640,360 640,360 1"}, Case{"pad a"}}) {
     // After the press the menu's PLAY leads to the roster as ever.
     const std::string script = std::to_string(press) + " " + c.press + "\n" + std::to_string(press + 60) +
                                " click Playbutton\n" + std::to_string(press + 120) + " quit\n";
@@ -215,9 +232,9 @@ TEST_F(Attract, ASessionThroughAttractModeAndARealRunReplaysTheSame) {
                              " click Playbutton\n" + std::to_string(press + 120) + " click PlayButton\n";
   const fs::path data = dir / "data";
   ASSERT_EQ(run("--scene StartUpLoading --bot --seed 6 --set JumpScript.moveSpeed=0 --set JumpScript.jumpSpeed=0"
-                " --frames " + std::to_string(press + 3000) + " --data-dir " +
-                    data.string() + " --record Orvik_LanguageSelected=text:English --trace " +
-                    (dir / "a.jsonl").string(),
+                " --frames " +
+                    std::to_string(press + 3000) + " --data-dir " + data.string() +
+                    " --record Orvik_LanguageSelected=text:English --trace " + (dir / "a.jsonl").string(),
                 script),
             0)
       << readFile(dir / "err.txt");

@@ -63,7 +63,7 @@ class Runner {
   // Declared before the app: while it plays it holds the real store, which outlives the app's
   // components as the app's own service would.
   std::unique_ptr<AttractMode> attract_;
-  std::unique_ptr<Window> window_;     // declared before the app: outlives it, so GL goes last
+  std::unique_ptr<Window> window_;  // declared before the app: outlives it, so GL goes last
   std::unique_ptr<engine::App> app_;
   platform::SettingsStore* store_ = nullptr;  // owned by the app
   std::unique_ptr<ScriptPlayer> script_;

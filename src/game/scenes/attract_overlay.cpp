@@ -34,8 +34,9 @@ engine::GameObject& buildAttractOverlay(engine::App& app) {
   stretch(dim.gameObject());
 
   // The title above the track's middle, where a first run's tutorial arrow shows.
-  engine::Label& title = engine::addUiLabel(app, dim.gameObject(), "AttractTitle", {0.5F, 0.5F}, {0.0F, 190.0F},
-                                            {1000.0F, 140.0F}, phrase("AttractTitle"), 96, game::scenes::menu_look::kAccent);
+  engine::Label& title =
+      engine::addUiLabel(app, dim.gameObject(), "AttractTitle", {0.5F, 0.5F}, {0.0F, 190.0F}, {1000.0F, 140.0F},
+                         phrase("AttractTitle"), 96, game::scenes::menu_look::kAccent);
   title.bold = true;
   title.raycastTarget = false;
   title.gameObject().addComponent<PhraseLabel>("AttractTitle");
