@@ -154,7 +154,7 @@ TEST_F(Attract, AnIdleMenuPlaysARunThatBooksNothingAndAKeyLeavesItAtOnce) {
   // A minute of attract mode, then the back key, which on the menu would ask to press again.
   const long long press = kStartFrame + 3600;
   ASSERT_EQ(run(session + " --frames " + std::to_string(press + 120) + " --trace " + (dir / "t.jsonl").string(),
-                std::to_string(press) + " key back\n"),
+                std::to_string(press) + " key back\n" + std::to_string(press + 60) + " key back\n"),
             0)
       << readFile(dir / "err.txt");
   EXPECT_EQ(readFile(dir / "out.txt"), before) << "the real store's records changed";
@@ -184,10 +184,15 @@ TEST_F(Attract, AnIdleMenuPlaysARunThatBooksNothingAndAKeyLeavesItAtOnce) {
     if (l.f > start->f && l.f <= end->f + 1) {
       EXPECT_FALSE(l.is("\"ev\":\"record\"")) << "booked: " << l.text;
     }
-    if (l.f >= end->f) {
+    if (l.f >= end->f && l.f < press + 60) {
       EXPECT_FALSE(l.is("\"ev\":\"toast\"")) << "the menu acted on the press: " << l.text;
     }
   }
+  // The menu's back key is as it was: a first press asks for a second one and quits nothing.
+  const Line* hint = first(ls, "\"ev\":\"toast\"", press + 60);
+  ASSERT_NE(hint, nullptr) << "no exit hint on the first back press in the menu";
+  EXPECT_TRUE(hint->is("Press Back Again to Exit")) << hint->text;
+  EXPECT_EQ(first(ls, "\"ev\":\"quit\""), nullptr) << "the menu quit on its first back press";
   // The menu is back in the next frame.
   const Line* next = first(ls, "\"scene\":", end->f + 1);
   ASSERT_NE(next, nullptr);
@@ -221,6 +226,27 @@ TEST_F(Attract, EveryDevicesFirstPressBringsBackAMenuThatWorks) {
     const Line* roster = first(ls, "\"ev\":\"scene\",\"name\":\"PlayerSelection\"", press);
     ASSERT_NE(roster, nullptr) << c.press << ": PLAY did not reach the roster";
     EXPECT_EQ(first(ls, "\"ev\":\"attract\",\"op\":\"start\"", press), nullptr) << c.press;
+  }
+}
+
+TEST_F(Attract, AnOpenHelpOrAboutPanelHoldsItOffUntilClosed) {
+  struct Case {
+    const char* button;
+    const char* shown;  // the menu section's field while the panel is open
+  };
+  for (const Case c : {Case{"Helpbutton_1", "\"help\":true"}, Case{"AboutButton_1", "\"about\":true"}}) {
+    // Opened at 5 s, closed by the back key at 50 s: the idle time starts again there.
+    const std::string script = std::string("300 click ") + c.button + "\n3000 key back\n";
+    ASSERT_EQ(run("--scene StartUpLoading --seed 2 --frames 5000 --data-dir " + (dir / "data").string() +
+                      " --record Orvik_LanguageSelected=text:English --trace " + (dir / "t.jsonl").string(),
+                  script),
+              0)
+        << c.button << ": " << readFile(dir / "err.txt");
+    const std::vector<Line> ls = lines(dir / "t.jsonl");
+    ASSERT_NE(first(ls, c.shown), nullptr) << c.button << " opened no panel";
+    const Line* start = first(ls, "\"ev\":\"attract\",\"op\":\"start\"");
+    ASSERT_NE(start, nullptr) << c.button;
+    EXPECT_EQ(start->f, 3000 + kStartFrame) << c.button;
   }
 }
 

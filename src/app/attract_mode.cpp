@@ -61,7 +61,9 @@ bool AttractMode::anyPress(const engine::Input& in) {
 
 bool AttractMode::idleOnMenu() const {
   if (app_.activeSceneName() != UIManager::kMenuScene) return false;
-  // The settings panel on its way in or out is a player in the middle of something.
+  // A player reading the help or the about panel is not gone, and the settings panel on its
+  // way in or out is a player in the middle of something.
+  if (const UIManager* ui = UIManager::instance; ui && (ui->HelpBool || ui->AboutBool)) return false;
   const auto* menu = app_.findObjectOfType<MenuItemsScript>();
   return menu && std::strcmp(menu->panelState(), "rest") == 0;
 }
