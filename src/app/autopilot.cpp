@@ -10,6 +10,13 @@ Autopilot::Autopilot(engine::App& app) : app_(app), observer_(app) {
   swipes_.reserve(kSwipeLog);
 }
 
+void Autopilot::letGo() {
+  if (!releasePending_) return;
+  releasePending_ = false;
+  app_.input().touchEnded(0, releaseAt_);
+  app_.input().applyQueued();
+}
+
 void Autopilot::onFrame() {
   engine::Input& in = app_.input();
   const std::int64_t frame = static_cast<std::int64_t>(app_.time().frameCount);

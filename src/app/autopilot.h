@@ -37,6 +37,8 @@ class Autopilot {
   // Step 1 of every frame, after input is polled (and after the script): observes, plans and
   // feeds this frame's half of a swipe.
   void onFrame();
+  // Ends a swipe half made (its touch would stay held otherwise); the autopilot is done.
+  void letGo();
 
   // The latest swipes made (up to kSwipeLog; a long soak run drops the oldest half at a time),
   // each one a press and a release on touch 0.

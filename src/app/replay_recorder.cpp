@@ -50,6 +50,7 @@ ReplayRecorder::ReplayRecorder(engine::App& app, Replay base, std::filesystem::p
   dpi_ = base_.dpi;
   online_ = !base_.offline;
   app_.input().setAppliedObserver([this](const engine::InputEvent& e) {
+    if (ignoringInput_) return;
     // Moves with nothing between them leave only the last position: keep that one.
     if (e.kind == engine::InputEvent::Kind::MouseMove && entries_.size() > frameStart_ &&
         entries_.back().kind == Kind::Input && entries_.back().input.kind == e.kind) {
@@ -168,7 +169,7 @@ void ReplayRecorder::onFrame() {
 
   if (*sceneLoads_ != sceneLoadsSeen_) {
     sceneLoadsSeen_ = *sceneLoads_;
-    if (app_.activeSceneName() == UIManager::kRunScene) {
+    if (app_.activeSceneName() == UIManager::kRunScene && !attract_) {
       runOpen_ = true;
       runStart_ = frame;
     } else {

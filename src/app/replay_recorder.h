@@ -46,6 +46,12 @@ class ReplayRecorder {
   // since, and every write is done on return. Safe to call twice.
   void finish();
 
+  // While on, a run that starts is the attract mode's: it is neither kept nor saved.
+  void setAttract(bool on) { attract_ = on; }
+  // While on, applied input is not kept: the attract mode's autopilot is pressing, and a
+  // replay of the session makes those presses again.
+  void setIgnoringInput(bool on) { ignoringInput_ = on; }
+
   // Returns once every save asked for so far is on disk (or has failed).
   void waitForWrites();
 
@@ -72,6 +78,8 @@ class ReplayRecorder {
   std::vector<ReplayEntry> entries_;
   std::size_t frameStart_ = 0;  // the first entry of the frame being recorded
   bool recording_ = true;
+  bool attract_ = false;
+  bool ignoringInput_ = false;
   bool finished_ = false;
   // Polled state the window sets directly.
   glm::vec2 screen_{0.0F};

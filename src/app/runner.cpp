@@ -12,6 +12,7 @@
 #include <random>
 #include <system_error>
 
+#include "app/attract_mode.h"
 #include "app/autopilot.h"
 #include "app/replay_banner.h"
 #include "app/replay_file.h"
@@ -135,6 +136,7 @@ Runner::~Runner() {
   game::content::waitForEffectClips();
   engine::setLogSink({});
   // They hold the app by reference and take their observers back from it: they go first.
+  if (attract_) attract_->releaseApp();
   recorder_.reset();
   replay_.reset();
   // The store goes with the app, after its components: they may still write records then.
@@ -373,18 +375,21 @@ bool Runner::setUp(const Options& given, std::string& error) {
     app.services().add(std::unique_ptr<RunReplays>(std::make_unique<SessionReplays>(*this)));
   }
   if (replay_ && window_) banner_ = std::make_unique<ReplayBanner>(app);
-  // One input hook for all: a replay's input, the script's, then the autopilot (which leaves
-  // touch 0 alone in a frame where the script holds it), then the recorder, which keeps what
-  // they all did.
-  if (replay_ || script_ || bot || recorder_) {
-    app.setInputHook([this, bot] {
-      const auto frame = static_cast<std::int64_t>(app_->time().frameCount);
-      if (replay_) replay_->onFrame(frame);
-      if (script_) script_->onFrame(frame);
-      if (bot) bot->onFrame();
-      if (recorder_) recorder_->onFrame();
-    });
-  }
+  // Replays run it too: it follows from the session's input alone, so a session that went
+  // through it plays back the same.
+  attract_ = std::make_unique<AttractMode>(app, recorder_.get());
+  // One input hook for all: a replay's input, the script's, then the attract mode (which sees
+  // the player's presses before any autopilot makes its own), then the autopilot (which leaves
+  // touch 0 alone in a frame where the script holds it; not while the attract mode steers),
+  // then the recorder, which keeps what they all did.
+  app.setInputHook([this, bot] {
+    const auto frame = static_cast<std::int64_t>(app_->time().frameCount);
+    if (replay_) replay_->onFrame(frame);
+    if (script_) script_->onFrame(frame);
+    attract_->onFrame();
+    if (bot && !attract_->active()) bot->onFrame();
+    if (recorder_) recorder_->onFrame();
+  });
   if (options.character) CharacterSelection::i = *options.character;
   if (!options.screenshots.empty() && !window_) {
     engine::log(

@@ -19,6 +19,7 @@ class Window;
 class ReplayRecorder;
 class ReplayPlayer;
 class ReplayBanner;
+class AttractMode;
 struct Replay;
 
 class Runner {
@@ -59,7 +60,10 @@ class Runner {
 
   Options options_;
   platform::StoreFolder storeFolder_;  // declared before the store: the lock outlives it
-  std::unique_ptr<Window> window_;     // declared before the app: outlives it, so GL goes last
+  // Declared before the app: while it plays it holds the real store, which outlives the app's
+  // components as the app's own service would.
+  std::unique_ptr<AttractMode> attract_;
+  std::unique_ptr<Window> window_;  // declared before the app: outlives it, so GL goes last
   std::unique_ptr<engine::App> app_;
   platform::SettingsStore* store_ = nullptr;  // owned by the app
   std::unique_ptr<ScriptPlayer> script_;
