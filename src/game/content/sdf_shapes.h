@@ -59,4 +59,15 @@ inline std::vector<glm::vec2> scaled(std::vector<glm::vec2> pts, float size) {
   return pts;
 }
 
+// Anti-aliased coverage of a shape from its signed distance.
+inline float coverage(float distance) { return std::clamp(0.5F - distance, 0.0F, 1.0F); }
+
+// Straight-alpha "over": a layer of `color` at `alpha` goes on top of what is painted so far.
+inline glm::vec4 over(glm::vec4 below, glm::vec3 color, float alpha) {
+  const float a = alpha + below.a * (1.0F - alpha);
+  if (a <= 0.0F) return glm::vec4(0.0F);
+  const glm::vec3 c = (color * alpha + glm::vec3(below) * below.a * (1.0F - alpha)) / a;
+  return glm::vec4(c, a);
+}
+
 }  // namespace game::content::sdf

@@ -17,14 +17,8 @@ constexpr float kCentre = 64.0F;
 const glm::vec3 kInk{0.10F, 0.12F, 0.20F};      // outlines and glyphs on light faces
 const glm::vec3 kHighlight{1.0F, 0.82F, 0.2F};  // the part of a picture that says "this one"
 
-float coverage(float distance) { return std::clamp(0.5F - distance, 0.0F, 1.0F); }
-
-glm::vec4 over(glm::vec4 below, glm::vec3 color, float alpha) {
-  const float a = alpha + below.a * (1.0F - alpha);
-  if (a <= 0.0F) return glm::vec4(0.0F);
-  const glm::vec3 c = (color * alpha + glm::vec3(below) * below.a * (1.0F - alpha)) / a;
-  return glm::vec4(c, a);
-}
+using sdf::coverage;
+using sdf::over;
 
 // Every picture is painted for a move to the right about the centre; the other moves read the
 // same painting through this turn (a left move is its mirror, a down move a quarter turn), so

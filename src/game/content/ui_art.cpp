@@ -44,15 +44,8 @@ std::vector<glm::vec2> boltIn(float size, float scale) {
   return pts;
 }
 
-float coverage(float distance) { return std::clamp(0.5F - distance, 0.0F, 1.0F); }
-
-// Straight-alpha "over": the layer goes on top of what is painted so far.
-glm::vec4 over(glm::vec4 below, glm::vec3 color, float alpha) {
-  const float a = alpha + below.a * (1.0F - alpha);
-  if (a <= 0.0F) return glm::vec4(0.0F);
-  const glm::vec3 c = (color * alpha + glm::vec3(below) * below.a * (1.0F - alpha)) / a;
-  return glm::vec4(c, a);
-}
+using sdf::coverage;
+using sdf::over;
 
 using Painter = std::function<glm::vec4(glm::vec2)>;
 
