@@ -156,8 +156,14 @@ class Mutator {
         return "destroy of the rect of " + target.name();
       case 12: {
         const int what = uniform(0, 3);
-        if (what == 0) app_.input().setScreenSize(vec(320.0F, 2000.0F));
-        if (what == 1) canvas_.matchWidthOrHeight = vec(0.0F, 1.0F).x;
+        if (what == 0) {
+          // One side alone too: with the scale matched to the other side it stays the same.
+          glm::vec2 size = app_.input().screenSize();
+          size[uniform(0, 1)] = vec(320.0F, 2000.0F).x;
+          if (uniform(0, 1) == 0) size = vec(320.0F, 2000.0F);
+          app_.input().setScreenSize(size);
+        }
+        if (what == 1) canvas_.matchWidthOrHeight = static_cast<float>(uniform(0, 2)) * 0.5F;
         if (what == 2) canvas_.referenceResolution = vec(400.0F, 1600.0F);
         if (what == 3) {
           // A plain object in the tree, or taken out of the canvas and kept for later picks.
