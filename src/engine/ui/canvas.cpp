@@ -23,8 +23,10 @@ glm::vec2 Canvas::size() const { return App::current().input().screenSize() / sc
 
 void Canvas::layout() {
   App& app = gameObject().app();
+  // The scale's inputs rather than the scale: a logarithm and a power each frame cost more than
+  // the rest of the check.
   if (laidOut_.any && laidOut_.generation == app.uiGeneration() && laidOut_.screen == app.input().screenSize() &&
-      laidOut_.scale == scaleFactor())
+      laidOut_.reference == referenceResolution && laidOut_.match == matchWidthOrHeight)
     return;
   forceLayout();
 }
@@ -48,7 +50,8 @@ void Canvas::forceLayout() {
   // After our own writes, which bumped the generation: the next call finds nothing new.
   laidOut_.generation = app.uiGeneration();
   laidOut_.screen = screen;
-  laidOut_.scale = s;
+  laidOut_.reference = referenceResolution;
+  laidOut_.match = matchWidthOrHeight;
   laidOut_.any = true;
 }
 

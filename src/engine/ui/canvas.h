@@ -33,7 +33,7 @@ class Canvas : public ComponentOf<Canvas> {
   glm::vec2 size() const;     // the window in canvas units
   // Places the canvas over the screen and lays out every rectangle below it, when anything
   // that can move one changed since this canvas's last layout: the app's UI generation
-  // (App::uiGeneration), the window size or the scale.
+  // (App::uiGeneration), the window size, the reference resolution or the match.
   void layout();
   // The same, whether or not anything changed.
   void forceLayout();
@@ -56,7 +56,8 @@ class Canvas : public ComponentOf<Canvas> {
   struct LaidOut {
     std::uint64_t generation = 0;
     glm::vec2 screen{0.0F};
-    float scale = 0.0F;
+    glm::vec2 reference{0.0F};
+    float match = 0.0F;
     bool any = false;
     LaidOut() = default;
     LaidOut(const LaidOut&) : LaidOut() {}
