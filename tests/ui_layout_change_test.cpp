@@ -54,8 +54,7 @@ void expectSame(const std::vector<RectState>& got, const std::vector<RectState>&
   for (std::size_t i = 0; i < got.size(); ++i) {
     const RectState& g = got[i];
     const RectState& f = full[i];
-    for (int k = 0; k < 4; ++k)
-      EXPECT_EQ(g.corners[k], f.corners[k]) << step << ": corner " << k << " of " << g.name;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(g.corners[k], f.corners[k]) << step << ": corner " << k << " of " << g.name;
     EXPECT_TRUE(g.values == f.values) << step << ": values of " << g.name;
     EXPECT_EQ(g.localPosition, f.localPosition) << step << ": position of " << g.name;
   }
@@ -216,7 +215,8 @@ TEST(UiLayoutOnChange, RandomChangesOfEveryKindLayOutAsAFullLayoutWould) {
       canvas.layout();  // a second layout in the same frame, as drawing does
       const std::vector<RectState> got = snapshot(canvas);
       canvas.forceLayout();
-      expectSame(got, snapshot(canvas), "seed " + std::to_string(seed) + " frame " + std::to_string(frame) + ": " + done);
+      expectSame(got, snapshot(canvas),
+                 "seed " + std::to_string(seed) + " frame " + std::to_string(frame) + ": " + done);
       if (testing::Test::HasFailure()) break;
     }
     if (testing::Test::HasFailure()) break;

@@ -57,7 +57,7 @@ class RectTransform final : public ComponentOf<RectTransform> {
   Rect rect() const;
   // The parent's rectangle in the parent's space; empty at the origin when the parent has none.
   Rect parentRect() const;
-  // See the top of this file. Cheap; the canvas calls it for every rectangle each frame.
+  // See the top of this file. Cheap; a canvas calls it for every rectangle when anything changed.
   void applyLayout();
   // The same, with the parent's rectangle already known (null: the parent has none), as a walk
   // down the tree has it; returns this rectangle, for the children.
