@@ -52,7 +52,10 @@ class Trails : public ::testing::Test {
   void boost() {
     TileManager* tm = TileManager::Instance();
     ASSERT_TRUE(tm && tm->PowerUPMask);
-    tm->PowerUPMask->getComponent<engine::RectTransform>()->sizeDelta.y = TileManager::kPowerMaskFullHeight + 1.0F;
+    {
+      auto* maskRect = tm->PowerUPMask->getComponent<engine::RectTransform>();
+      maskRect->setSizeDelta({maskRect->sizeDelta().x, TileManager::kPowerMaskFullHeight + 1.0F});
+    }
     js->PowerUpBool = true;
     game.frames(2);
     ASSERT_TRUE(js->ispowerUpBool);

@@ -256,7 +256,10 @@ TEST_P(BoostButton, AsksAsADownSwipeDoes) {
   start();
   game().frames(10);
   // The meter full: its script shows the button.
-  TileManager::Instance()->PowerUPMask->getComponent<engine::RectTransform>()->sizeDelta.y = 551.0F;
+  {
+    auto* maskRect = TileManager::Instance()->PowerUPMask->getComponent<engine::RectTransform>();
+    maskRect->setSizeDelta({maskRect->sizeDelta().x, 551.0F});
+  }
   js->PowerUpBool = true;
   game().frames(1);
   ASSERT_NE(game().app().find("PowerUpButton"), nullptr);

@@ -41,7 +41,7 @@ class Powers : public ::testing::Test {
     js->onTriggerEnter(c);
     EXPECT_FALSE(coin.activeSelf()) << "a taken coin goes";
   }
-  float mask() const { return tm->PowerUPMask->getComponent<engine::RectTransform>()->sizeDelta.y; }
+  float mask() const { return tm->PowerUPMask->getComponent<engine::RectTransform>()->sizeDelta().y; }
   float signAlpha() const { return tm->PowerButton->getComponent<engine::Image>()->color.a; }
   void fillMeter(int coins) {
     for (int i = 0; i < coins; ++i) {

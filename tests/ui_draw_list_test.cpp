@@ -148,14 +148,14 @@ TEST(UiDrawListLayout, ImagesCoverTheirRectangleAsTheirTypeSays) {
        [](engine::Image& i, engine::RectTransform& rt) {
          i.sprite = spriteOf(64, 64, {0, 0, 64, 64});
          i.preserveAspect = true;
-         rt.pivot = {0.0F, 0.0F};  // the rectangle now runs from the centre up and right
+         rt.setPivot({0.0F, 0.0F});  // the rectangle now runs from the centre up and right
        },
        {{{640, 360}, {740, 460}, {0, 0}, {1, 1}}}},
       {"preserveAspect of a tall sprite keeps the width",
        [](engine::Image& i, engine::RectTransform& rt) {
          i.sprite = spriteOf(32, 64, {0, 0, 32, 64});
          i.preserveAspect = true;
-         rt.sizeDelta = {100.0F, 300.0F};
+         rt.setSizeDelta({100.0F, 300.0F});
        },
        {{{590, 260}, {690, 460}, {0, 0}, {1, 1}}}},
       {"filled a quarter from the left",
@@ -194,7 +194,7 @@ TEST(UiDrawListLayout, ImagesCoverTheirRectangleAsTheirTypeSays) {
        [](engine::Image& i, engine::RectTransform& rt) {
          i.sprite = spriteOf(64, 64, {0, 0, 64, 64}, glm::vec4(20.0F));
          i.type = engine::ImageType::Sliced;
-         rt.sizeDelta = {30.0F, 100.0F};
+         rt.setSizeDelta({30.0F, 100.0F});
        },
        grid(narrowXs, sliceYs, sliceUs, sliceUs)},
       {"sliced without a sprite is one quad",

@@ -78,8 +78,8 @@ TEST(UiLayout, AMoveThroughTheTransformIsTakenOverAndKeepsItsAnchorOnResize) {
   panel.transform().setPosition(marker.transform().position());
   canvas.layout();
   auto* rt = panel.getComponent<engine::RectTransform>();
-  EXPECT_NEAR(rt->anchoredPosition.x, -200.0F, 1e-3F);
-  EXPECT_NEAR(rt->anchoredPosition.y, 150.0F, 1e-3F);
+  EXPECT_NEAR(rt->anchoredPosition().x, -200.0F, 1e-3F);
+  EXPECT_NEAR(rt->anchoredPosition().y, 150.0F, 1e-3F);
   app.input().setScreenSize({2560, 1440});
   canvas.layout();
   EXPECT_NEAR(panel.transform().position().x, marker.transform().position().x, 1e-3F);
@@ -371,7 +371,7 @@ TEST(UiCopies, ClonesTakeEveryEditorValueAndStartTheirOwnState) {
 
   GameObject& original = engine::addUiRect(app, canvas.gameObject(), "Panel", {0.5F, 0.5F}, {0, 0}, {10, 10});
   auto* rt = original.getComponent<engine::RectTransform>();
-  static_cast<engine::RectTransformValues&>(*rt) = rect;
+  rt->setValues(rect);
   auto& animator = original.addComponent<engine::Animator>();
   static_cast<engine::AnimatorValues&>(animator) = animation;
   app.runFrame(kFrame);
@@ -384,13 +384,13 @@ TEST(UiCopies, ClonesTakeEveryEditorValueAndStartTheirOwnState) {
   GameObject* copy = app.instantiate(original, &canvas.gameObject());
   ASSERT_NE(copy, nullptr);
   auto* crt = copy->getComponent<engine::RectTransform>();
-  EXPECT_TRUE(static_cast<const engine::RectTransformValues&>(*crt) == rect);
+  EXPECT_TRUE(crt->values() == rect);
   const auto* canimator = copy->getComponent<engine::Animator>();
   EXPECT_TRUE(static_cast<const engine::AnimatorValues&>(*canimator) == animation);
   EXPECT_EQ(canimator->currentStateName(), "") << "a copy starts before its first update";
   canvas.layout();
-  EXPECT_EQ(crt->anchoredPosition, rect.anchoredPosition) << "the copy takes no move its original made";
-  EXPECT_EQ(rt->anchoredPosition, rect.anchoredPosition + glm::vec2(5.0F, 0.0F));
+  EXPECT_EQ(crt->anchoredPosition(), rect.anchoredPosition) << "the copy takes no move its original made";
+  EXPECT_EQ(rt->anchoredPosition(), rect.anchoredPosition + glm::vec2(5.0F, 0.0F));
   engine::setLogToStderr(true);
 }
 

@@ -24,9 +24,8 @@ ReplayBanner::ReplayBanner(engine::App& app) {
   strip.raycastTarget = false;
   // Across the whole width, whatever the window's shape.
   if (auto* rt = strip.gameObject().getComponent<engine::RectTransform>()) {
-    rt->anchorMin = {0.0F, 0.0F};
-    rt->anchorMax = {1.0F, 0.0F};
-    rt->sizeDelta = {0.0F, kHeight};
+    rt->setAnchors({0.0F, 0.0F}, {1.0F, 0.0F});
+    rt->setSizeDelta({0.0F, kHeight});
   }
   engine::Label& text = engine::addUiLabel(app, strip.gameObject(), "ReplayBannerText", {0.5F, 0.5F}, {0.0F, 0.0F},
                                            {1200.0F, kHeight}, "", 26);

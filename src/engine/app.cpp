@@ -219,8 +219,17 @@ GameObject* App::findAsset(std::string_view name) const {
   return nullptr;
 }
 
+bool App::inLaidOutUi(const GameObject* object) {
+  for (; object; object = object->parent_) {
+    if (object->transform_.watchedForLayout()) return true;
+  }
+  return false;
+}
+
 void App::componentAttached(GameObject& object, Component& c) {
   c.handle_ = componentSlots_.add(&c);
+  // A new rectangle inside a UI, or any component that could be one's parent's.
+  if (inLaidOutUi(&object)) noteUiChange();
   if (!object.live_) return;
   applyOverrides(c);
   if (object.activeInHierarchy_) {
@@ -246,6 +255,8 @@ void App::objectActiveChanged(GameObject& object) {
 }
 
 void App::parentChanged(GameObject& object, GameObject* oldParent) {
+  // Only an object's own parent decides its rectangle; moving into, out of or inside a UI counts.
+  if (inLaidOutUi(&object) || inLaidOutUi(oldParent)) noteUiChange();
   // An object is in exactly one roots list while it has no parent, and in none while it has.
   if (!oldParent && object.parent_) {
     std::erase(roots_, &object);
@@ -440,6 +451,7 @@ GameObject* App::instantiate(const GameObject& original, GameObject* parent) {
   for (auto& [from, to] : map.components) to->onCloned(map);
 
   if (parent) {
+    if (inLaidOutUi(parent)) noteUiChange();  // new rectangles to lay out
     root.parent_ = parent;
     parent->children_.push_back(&root);
     for (const auto& [from, to] : map.objects) {
@@ -461,12 +473,15 @@ GameObject* App::instantiate(const GameObject& original, GameObject* parent) {
 
 void App::destroy(GameObject& object) {
   if (object.destroyPending_) return;
+  if (inLaidOutUi(&object)) noteUiChange();
   walkSubtree(object, [](GameObject& o) { o.destroyPending_ = true; });
   pendingDestroyObjects_.push_back(object.handle_);
 }
 
 void App::destroy(Component& component) {
   if (component.destroyPending_) return;
+  // A rectangle's children lose its rectangle at once (lookups skip pending components).
+  if (component.owner_->transform_.watchedForLayout()) noteUiChange();
   component.destroyPending_ = true;
   pendingDestroyComponents_.push_back(component.handle_);
 }

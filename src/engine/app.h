@@ -83,6 +83,11 @@ class App final : private SceneLoader::World {
   Input& input() { return input_; }
   Random& random() { return random_; }
   Trace& trace() { return trace_; }
+  // Bumped by every change that can move a UI rectangle (its values, a laid-out rectangle's
+  // local position, the object tree around rectangles): a canvas lays itself out again only when
+  // this moved since its last layout.
+  std::uint64_t uiGeneration() const { return uiGeneration_; }
+  void noteUiChange() { ++uiGeneration_; }
   void quit();
   bool quitRequested() const { return quitRequested_; }
   // The app went to the background (true) or came back (false): every live component hears it.
@@ -177,6 +182,8 @@ class App final : private SceneLoader::World {
   void parentChanged(GameObject& object, GameObject* oldParent);
 
   GameObject& makeObject(std::string name);
+  // The object or one of its ancestors is a laid-out UI rectangle.
+  static bool inLaidOutUi(const GameObject* object);
   GameObject& copySubtree(const GameObject& from, CloneMap& map);
   void bringToLife(GameObject& object);
   void setActiveInHierarchy(GameObject& object, bool active);
@@ -227,6 +234,7 @@ class App final : private SceneLoader::World {
   Random random_;
   Trace trace_;
   bool quitRequested_ = false;
+  std::uint64_t uiGeneration_ = 0;
   bool frameRunning_ = false;
 
   SlotTable<GameObject> objectSlots_;

@@ -48,6 +48,8 @@ class GameObject {
   // First child (direct) with this name, active or not.
   GameObject* findChild(std::string_view name) const;
 
+  App& app() const { return *app_; }  // the app that made this object
+
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
 

@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/app.h"
 #include "engine/game_object.h"
 
 namespace engine {
@@ -9,6 +10,7 @@ namespace engine {
 void Transform::setLocalPosition(glm::vec3 p) {
   localPosition_ = p;
   ++version_;
+  if (watchedForLayout_) owner_->app().noteUiChange();
 }
 void Transform::setLocalRotation(glm::quat r) {
   localRotation_ = glm::normalize(r);

@@ -44,6 +44,13 @@ class Transform {
   // transforms (physics) notice a teleport cheaply.
   std::uint32_t version() const { return version_; }
 
+  // A UI rectangle's transform, once laid out: its layout takes a change of the local position
+  // over into the rectangle, so such a change bumps the app's UI generation (App::uiGeneration)
+  // and the canvases lay out again. Rotation and scale are applied at drawing and leave the
+  // layout alone.
+  void watchForLayout() { watchedForLayout_ = true; }
+  bool watchedForLayout() const { return watchedForLayout_; }
+
   GameObject& gameObject() const { return *owner_; }
 
  private:
@@ -54,6 +61,7 @@ class Transform {
   glm::quat localRotation_{1.0F, 0.0F, 0.0F, 0.0F};
   glm::vec3 localScale_{1.0F};
   std::uint32_t version_ = 0;
+  bool watchedForLayout_ = false;
 };
 
 }  // namespace engine

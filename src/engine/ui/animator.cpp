@@ -327,10 +327,10 @@ void Animator::applyPose() {
         tr.setLocalEulerAngles(glm::vec3(v));
         break;
       case AnimatedProperty::AnchoredPosition:
-        if (auto* rt = o->getComponent<RectTransform>()) rt->anchoredPosition = glm::vec2(v);
+        if (auto* rt = o->getComponent<RectTransform>()) rt->setAnchoredPosition(glm::vec2(v));
         break;
       case AnimatedProperty::SizeDelta:
-        if (auto* rt = o->getComponent<RectTransform>()) rt->sizeDelta = glm::vec2(v);
+        if (auto* rt = o->getComponent<RectTransform>()) rt->setSizeDelta(glm::vec2(v));
         break;
       case AnimatedProperty::GraphicColor:
         if (auto* g = o->getComponent<Graphic>()) g->color = v;

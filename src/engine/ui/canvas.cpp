@@ -22,19 +22,37 @@ float Canvas::scaleFactor() const {
 glm::vec2 Canvas::size() const { return App::current().input().screenSize() / scaleFactor(); }
 
 void Canvas::layout() {
+  App& app = gameObject().app();
+  // The scale's inputs rather than the scale: a logarithm and a power each frame cost more than
+  // the rest of the check.
+  if (laidOut_.any && laidOut_.generation == app.uiGeneration() && laidOut_.screen == app.input().screenSize() &&
+      laidOut_.reference == referenceResolution && laidOut_.match == matchWidthOrHeight)
+    return;
+  forceLayout();
+}
+
+void Canvas::forceLayout() {
+  App& app = gameObject().app();
   const float s = scaleFactor();
-  const glm::vec2 screen = App::current().input().screenSize();
+  const glm::vec2 screen = app.input().screenSize();
   if (RectTransform* rt = gameObject().getComponent<RectTransform>()) {
-    rt->anchorMin = rt->anchorMax = rt->pivot = glm::vec2(0.5F);
-    rt->anchoredPosition = glm::vec2(0.0F);
-    rt->sizeDelta = screen / s;
+    RectTransformValues v;
+    v.sizeDelta = screen / s;
+    rt->setValues(v);
   }
   Transform& t = transform();
   const glm::vec3 pos(screen * 0.5F, 0.0F);
   const glm::vec3 scale(s, s, 1.0F);
   if (t.localPosition() != pos) t.setLocalPosition(pos);
   if (t.localScale() != scale) t.setLocalScale(scale);
+  t.watchForLayout();  // objects put below the canvas now count as UI changes
   for (GameObject* c : gameObject().children()) layoutSubtree(*c);
+  // After our own writes, which bumped the generation: the next call finds nothing new.
+  laidOut_.generation = app.uiGeneration();
+  laidOut_.screen = screen;
+  laidOut_.reference = referenceResolution;
+  laidOut_.match = matchWidthOrHeight;
+  laidOut_.any = true;
 }
 
 GameObject* Canvas::graphicAt(glm::vec2 pixel) {

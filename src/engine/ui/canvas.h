@@ -8,6 +8,7 @@
 // Clicks: a press on a button (the topmost graphic under the pointer, or one of its ancestors,
 // carries the Button) followed by a release over the same button clicks it. Pointer handling
 // runs once a frame, in the first canvas's frame entry, through the app's UiSystem.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
 
@@ -30,8 +31,12 @@ class Canvas : public ComponentOf<Canvas> {
 
   float scaleFactor() const;  // screen pixels per canvas unit, for the current window
   glm::vec2 size() const;     // the window in canvas units
-  // Places the canvas over the screen and lays out every rectangle below it.
+  // Places the canvas over the screen and lays out every rectangle below it, when anything
+  // that can move one changed since this canvas's last layout: the app's UI generation
+  // (App::uiGeneration), the window size, the reference resolution or the match.
   void layout();
+  // The same, whether or not anything changed.
+  void forceLayout();
 
   // The current app's UiSystem answers these (null and false without one).
   // The button a press at this screen point would reach, or null (no button there, or a graphic
@@ -45,6 +50,20 @@ class Canvas : public ComponentOf<Canvas> {
   void onEnable() override;
   void onDisable() override;
   void onFrame() override;
+
+ private:
+  // What the last layout saw; a copy has laid nothing out yet.
+  struct LaidOut {
+    std::uint64_t generation = 0;
+    glm::vec2 screen{0.0F};
+    glm::vec2 reference{0.0F};
+    float match = 0.0F;
+    bool any = false;
+    LaidOut() = default;
+    LaidOut(const LaidOut&) : LaidOut() {}
+    LaidOut& operator=(const LaidOut&) = delete;
+  };
+  LaidOut laidOut_;
 };
 
 // A root object with a Canvas and its RectTransform.

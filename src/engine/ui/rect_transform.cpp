@@ -2,25 +2,52 @@
 
 #include <algorithm>
 
+#include "engine/app.h"
 #include "engine/game_object.h"
 #include "engine/ui/canvas.h"
 
 namespace engine {
 
+void RectTransform::changed(glm::vec2& field, glm::vec2 v) {
+  if (field == v) return;
+  field = v;
+  gameObject().app().noteUiChange();
+}
+
+void RectTransform::setValues(const RectTransformValues& v) {
+  if (values_ == v) return;
+  values_ = v;
+  gameObject().app().noteUiChange();
+}
+
+void RectTransform::setAnchorMin(glm::vec2 v) { changed(values_.anchorMin, v); }
+void RectTransform::setAnchorMax(glm::vec2 v) { changed(values_.anchorMax, v); }
+void RectTransform::setAnchors(glm::vec2 min, glm::vec2 max) {
+  changed(values_.anchorMin, min);
+  changed(values_.anchorMax, max);
+}
+void RectTransform::setPivot(glm::vec2 v) { changed(values_.pivot, v); }
+void RectTransform::setAnchoredPosition(glm::vec2 v) { changed(values_.anchoredPosition, v); }
+void RectTransform::setSizeDelta(glm::vec2 v) { changed(values_.sizeDelta, v); }
+
 RectTransform& RectTransform::place(glm::vec2 anchor, glm::vec2 position, glm::vec2 size, glm::vec2 pivotPoint) {
-  anchorMin = anchorMax = anchor;
-  anchoredPosition = position;
-  sizeDelta = size;
-  pivot = pivotPoint;
+  RectTransformValues v;
+  v.anchorMin = v.anchorMax = anchor;
+  v.anchoredPosition = position;
+  v.sizeDelta = size;
+  v.pivot = pivotPoint;
+  setValues(v);
   return *this;
 }
 
 RectTransform& RectTransform::stretch(glm::vec2 insetMin, glm::vec2 insetMax) {
-  anchorMin = glm::vec2(0.0F);
-  anchorMax = glm::vec2(1.0F);
-  pivot = glm::vec2(0.5F);
-  sizeDelta = -(insetMin + insetMax);
-  anchoredPosition = (insetMin - insetMax) * 0.5F;
+  RectTransformValues v;
+  v.anchorMin = glm::vec2(0.0F);
+  v.anchorMax = glm::vec2(1.0F);
+  v.pivot = glm::vec2(0.5F);
+  v.sizeDelta = -(insetMin + insetMax);
+  v.anchoredPosition = (insetMin - insetMax) * 0.5F;
+  setValues(v);
   return *this;
 }
 
@@ -41,7 +68,7 @@ Rect RectTransform::parentRect() const {
   return p ? p->rect() : Rect{};
 }
 
-Rect RectTransform::rect() const { return rectWithin(*this, parentRect()); }
+Rect RectTransform::rect() const { return rectWithin(values_, parentRect()); }
 
 void RectTransform::applyLayout() {
   const GameObject* parent = gameObject().parent();
@@ -53,18 +80,22 @@ void RectTransform::applyLayout() {
 Rect RectTransform::applyLayoutWithin(const Rect* parentRectOrNull) {
   const Rect pr = parentRectOrNull ? *parentRectOrNull : Rect{};
   // A canvas places its own rectangle over the screen.
-  if (!parentRectOrNull && gameObject().getComponent<Canvas>()) return rectWithin(*this, pr);
-  const glm::vec2 aMin = pr.min + anchorMin * pr.size();
-  const glm::vec2 aMax = pr.min + anchorMax * pr.size();
-  const glm::vec2 reference = aMin + (aMax - aMin) * pivot;
+  if (!parentRectOrNull && gameObject().getComponent<Canvas>()) return rectWithin(values_, pr);
+  const glm::vec2 aMin = pr.min + values_.anchorMin * pr.size();
+  const glm::vec2 aMax = pr.min + values_.anchorMax * pr.size();
+  const glm::vec2 reference = aMin + (aMax - aMin) * values_.pivot;
   Transform& t = transform();
   const glm::vec3 current = t.localPosition();
-  if (written_.any && current != written_.position) anchoredPosition = glm::vec2(current) - reference;
-  const glm::vec3 target(reference + anchoredPosition, current.z);
+  // Taken over within the layout: the move already told the UI generation.
+  if (written_.any && current != written_.position) values_.anchoredPosition = glm::vec2(current) - reference;
+  const glm::vec3 target(reference + values_.anchoredPosition, current.z);
+  // Our own write bumps the generation too (once the transform is watched), which costs every
+  // canvas one more walk that finds nothing to change: layout is idempotent, so it settles.
   if (target != current) t.setLocalPosition(target);
+  t.watchForLayout();
   written_.position = target;
   written_.any = true;
-  return rectWithin(*this, pr);
+  return rectWithin(values_, pr);
 }
 
 void RectTransform::screenCorners(glm::vec2 out[4]) const {
@@ -92,7 +123,12 @@ bool RectTransform::containsScreenPoint(glm::vec2 pixel) const {
   return rect().contains(local);
 }
 
-void RectTransform::onEnable() { layoutSubtree(gameObject()); }
+void RectTransform::onEnable() {
+  gameObject().app().noteUiChange();
+  layoutSubtree(gameObject());
+}
+
+void RectTransform::onDisable() { gameObject().app().noteUiChange(); }
 
 namespace {
 

@@ -8,6 +8,9 @@
 // anchoredPosition and the transform stay in step both ways: layout writes anchoredPosition into
 // the local position, and a move made through the transform (setPosition to a marker, say) is
 // taken over into anchoredPosition at the next layout.
+//
+// The values are written only through the setters: each change bumps the app's UI generation,
+// and canvases lay out again only when it moved (canvas.h), so a direct write would go stale.
 #include <glm/glm.hpp>
 
 #include "engine/component.h"
@@ -26,10 +29,25 @@ struct RectTransformValues {
   bool operator==(const RectTransformValues&) const = default;
 };
 
-class RectTransform final : public ComponentOf<RectTransform>, public RectTransformValues {
+class RectTransform final : public ComponentOf<RectTransform> {
  public:
   RectTransform() = default;
   RectTransform(const RectTransform&) = default;  // the values; the copy lays itself out afresh
+
+  const RectTransformValues& values() const { return values_; }
+  glm::vec2 anchorMin() const { return values_.anchorMin; }
+  glm::vec2 anchorMax() const { return values_.anchorMax; }
+  glm::vec2 pivot() const { return values_.pivot; }
+  glm::vec2 anchoredPosition() const { return values_.anchoredPosition; }
+  glm::vec2 sizeDelta() const { return values_.sizeDelta; }
+  // Each marks the UI as changed when the value differs.
+  void setValues(const RectTransformValues& v);
+  void setAnchorMin(glm::vec2 v);
+  void setAnchorMax(glm::vec2 v);
+  void setAnchors(glm::vec2 min, glm::vec2 max);
+  void setPivot(glm::vec2 v);
+  void setAnchoredPosition(glm::vec2 v);
+  void setSizeDelta(glm::vec2 v);
 
   // Anchors, pivot and size in one call, for scene builders.
   RectTransform& place(glm::vec2 anchor, glm::vec2 position, glm::vec2 size, glm::vec2 pivotPoint = glm::vec2(0.5F));
@@ -39,7 +57,7 @@ class RectTransform final : public ComponentOf<RectTransform>, public RectTransf
   Rect rect() const;
   // The parent's rectangle in the parent's space; empty at the origin when the parent has none.
   Rect parentRect() const;
-  // See the top of this file. Cheap; the canvas calls it for every rectangle each frame.
+  // See the top of this file. Cheap; a canvas calls it for every rectangle when anything changed.
   void applyLayout();
   // The same, with the parent's rectangle already known (null: the parent has none), as a walk
   // down the tree has it; returns this rectangle, for the children.
@@ -51,8 +69,12 @@ class RectTransform final : public ComponentOf<RectTransform>, public RectTransf
   bool containsScreenPoint(glm::vec2 pixel) const;
 
   void onEnable() override;
+  void onDisable() override;
 
  private:
+  void changed(glm::vec2& field, glm::vec2 v);
+
+  RectTransformValues values_;
   // The local position the last layout wrote, to tell a move through the transform from it; a
   // copy has written nothing yet.
   struct Written {

@@ -115,7 +115,7 @@ void ToastPresenter::present() {
   if (Image* b = box.get()) {
     const float width = std::clamp(static_cast<float>(characterCount(current_.text)) * kUnitsPerChar + 48.0F,
                                    kMinBoxWidth, kMaxBoxWidth);
-    if (auto* rt = b->gameObject().getComponent<RectTransform>()) rt->sizeDelta = glm::vec2(width, kBoxHeight);
+    if (auto* rt = b->gameObject().getComponent<RectTransform>()) rt->setSizeDelta(glm::vec2(width, kBoxHeight));
     b->gameObject().setActive(true);
   }
   applyLook();

@@ -151,7 +151,7 @@ void UiDrawList::image(const Image& image, const RectTransform& rt, const glm::m
     } else {
       fit.y = size.x / want;
     }
-    const glm::vec2 c = r.min + (size - fit) * rt.pivot;
+    const glm::vec2 c = r.min + (size - fit) * rt.pivot();
     r = {c, c + fit};
   }
   switch (image.type) {

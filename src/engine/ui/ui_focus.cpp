@@ -195,9 +195,9 @@ void UiFocus::showFrame(App& app, bool show) {
   const float scale = std::max(canvas->scaleFactor(), 1e-3F);
   const Rect r = screenRectOf(*b);
   auto* rt = o.getComponent<RectTransform>();
-  rt->pivot = glm::vec2(0.0F);
-  rt->anchoredPosition = (r.min - kFrameMargin) / scale;
-  rt->sizeDelta = (r.max - r.min + 2.0F * kFrameMargin) / scale;
+  rt->setPivot(glm::vec2(0.0F));
+  rt->setAnchoredPosition((r.min - kFrameMargin) / scale);
+  rt->setSizeDelta((r.max - r.min + 2.0F * kFrameMargin) / scale);
   rt->applyLayout();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The UI of an app: its live canvases and buttons, the presses in progress, and the draw lists
 // (see ui_draw_list.h). It is the render world's screen overlay: when there is a backend, it
-// lays the canvases out each frame and builds the drawn list, label pictures included, just
-// before the backend draws. A press or release is tested against a list built the same way at
-// that moment (without pictures), so a click always meets the layout that is drawn.
+// has the canvases lay out (each only when its UI changed, canvas.h) and builds the drawn list,
+// label pictures included, each frame just before the backend draws. A press or release is tested against a list built
+// the same way at that moment (without pictures), so a click always meets the layout that is drawn.
 //
 // installPresentation(app) adds it with the render world; UI components of an app without it
 // still lay themselves out but take no clicks and are not drawn.

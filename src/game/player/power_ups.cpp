@@ -58,11 +58,11 @@ void PowerUpScript::onFrame() {
   }
   if (!js->PowerUpBool) return;
   engine::RectTransform* mask = maskRect();
-  const float height = mask ? mask->sizeDelta.y : 0.0F;
+  const float height = mask ? mask->sizeDelta().y : 0.0F;
   if (height <= TileManager::kPowerMaskFullHeight) {
     if (PowerIncr <= kFillBudget) {
       PowerIncr += kFillTick;
-      if (mask) mask->sizeDelta.y += kMeterStep;
+      if (mask) mask->setSizeDelta(mask->sizeDelta() + glm::vec2(0.0F, kMeterStep));
     } else {
       if (engine::Image* image = powerButtonImage()) image->color = {1.0F, 1.0F, 1.0F, image->color.a + 0.2F};
       PowerIncr = 0.0F;
@@ -98,8 +98,8 @@ void DoubleTapTest::onPhysicsStep() {
     if (Platform_Movement::pSpeed > normal) {
       Platform_Movement::pSpeed -= kBoostRunDown;
       js->rePositionPlayer();  // held on its lane for the whole boost
-      if (engine::RectTransform* mask = maskRect(); mask && mask->sizeDelta.y >= TileManager::kPowerMaskEmptyHeight) {
-        mask->sizeDelta.y -= kMaskDrain;
+      if (engine::RectTransform* mask = maskRect(); mask && mask->sizeDelta().y >= TileManager::kPowerMaskEmptyHeight) {
+        mask->setSizeDelta(mask->sizeDelta() - glm::vec2(0.0F, kMaskDrain));
       }
     } else {
       js->doubleTapBool = false;

@@ -191,7 +191,7 @@ class SandboxHud : public engine::ComponentOf<SandboxHud> {
     // The meter fills and empties over four seconds.
     if (engine::RectTransform* m = meterMask.get()) {
       const float f = 0.5F - 0.5F * std::cos(static_cast<float>(App::current().time().time) * 1.5707963F);
-      m->sizeDelta.y = 20.0F + 220.0F * f;
+      m->setSizeDelta({m->sizeDelta().x, 20.0F + 220.0F * f});
     }
   }
 
@@ -373,7 +373,7 @@ void buildUi(App& app) {
   GameObject& fill = engine::addUiImage(app, mask, "MeterFill", {0.5F, 0.0F}, {0.0F, 120.0F}, {44.0F, 240.0F},
                                         {0.25F, 0.65F, 1.0F, 0.95F}, content::roundedPanel())
                          .gameObject();
-  fill.getComponent<engine::RectTransform>()->pivot = {0.5F, 0.5F};
+  fill.getComponent<engine::RectTransform>()->setPivot({0.5F, 0.5F});
   engine::addUiImage(app, root, "Bolt", {0.0F, 0.5F}, {50.0F, 112.0F}, {40.0F, 40.0F}, {1.0F, 0.95F, 0.6F, 1.0F},
                      content::boltIcon());
 

@@ -59,7 +59,7 @@ void RunTrace::write(engine::JsonWriter& w) const {
   }
   if (tm) {
     if (const engine::GameObject* mask = tm->PowerUPMask.get()) {
-      if (const auto* rect = mask->getComponent<engine::RectTransform>()) w.key("mask").value(rect->sizeDelta.y);
+      if (const auto* rect = mask->getComponent<engine::RectTransform>()) w.key("mask").value(rect->sizeDelta().y);
     }
     if (const engine::GameObject* sign = tm->PowerButton.get()) {
       if (const auto* image = sign->getComponent<engine::Image>()) w.key("buttonAlpha").value(image->color.a);

@@ -100,7 +100,7 @@ void TileManager::onStart() {
   }
   if (engine::GameObject* mask = PowerUPMask.get()) {
     if (auto* rect = mask->getComponent<engine::RectTransform>()) {
-      rect->sizeDelta = {kPowerMaskWidth, kPowerMaskEmptyHeight};
+      rect->setSizeDelta({kPowerMaskWidth, kPowerMaskEmptyHeight});
     }
   }
   pickupColorInt = 0;
