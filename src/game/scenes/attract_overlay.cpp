@@ -15,12 +15,7 @@ constexpr int kSortingOrder = engine::kToastSortingOrder - 2;
 constexpr float kHintSeconds = 0.6F;
 
 void stretch(engine::GameObject& o) {
-  if (auto* rt = o.getComponent<engine::RectTransform>()) {
-    rt->anchorMin = {0.0F, 0.0F};
-    rt->anchorMax = {1.0F, 1.0F};
-    rt->sizeDelta = {0.0F, 0.0F};
-    rt->anchoredPosition = {0.0F, 0.0F};
-  }
+  if (auto* rt = o.getComponent<engine::RectTransform>()) rt->stretch();
 }
 }  // namespace
 
