@@ -350,20 +350,30 @@ struct Planner::State {
     }
     return c;
   }
-  // Distance from the capsule's segment at (x, y, z) to a box, widened across by the drift.
-  float gapTo(glm::vec3 c, glm::vec3 half, float x, float y, float z) const {
-    const float ex = std::max(0.0F, std::abs(x - c.x) - half.x - kDrift);
+  // Whether the capsule's segment at (x, y, z) comes nearer than `limit` to a box widened across
+  // by the drift. Each axis's own distance is a lower bound of the whole (the root of a rounded
+  // square is the number again, and adding squares never lowers the rounded sum), so a box far
+  // off along one axis is ruled out before the root is taken, with the same answer.
+  bool closerThan(glm::vec3 c, glm::vec3 half, float x, float y, float z, float limit) const {
     const float ez = std::max(0.0F, std::abs(z - c.z) - half.z);
+    if (ez >= limit) return false;
+    const float ex = std::max(0.0F, std::abs(x - c.x) - half.x - kDrift);
+    if (ex >= limit) return false;
     const float ey = std::max({0.0F, (c.y - half.y) - (y + halfSegment), (y - halfSegment) - (c.y + half.y)});
-    return std::sqrt(ex * ex + ey * ey + ez * ez);
+    if (ey >= limit) return false;
+    return std::sqrt(ex * ex + ey * ey + ez * ez) < limit;
   }
   bool touchesObstacle(float x, float y, float z, float t) const {
     const int b = bucketOf(z);
     if (b < 0) return false;
+    const float limit = radius + kObstacleMargin;
     for (int i = obstacleStart[static_cast<std::size_t>(b)]; i < obstacleStart[static_cast<std::size_t>(b) + 1]; ++i) {
       const int oi = obstacleList[static_cast<std::size_t>(i)];
       const AutopilotView::Obstacle& o = v->obstacles[static_cast<std::size_t>(oi)];
-      if (gapTo(obstacleAt(o, t), o.half, x, y, z) < radius + kObstacleMargin) return true;
+      // A box's motion never moves it along z: one too far off along the track is out whatever
+      // its motion, which then need not be worked out.
+      if (std::max(0.0F, std::abs(z - o.centre.z) - o.half.z) >= limit) continue;
+      if (closerThan(obstacleAt(o, t), o.half, x, y, z, limit)) return true;
     }
     return false;
   }
@@ -371,11 +381,12 @@ struct Planner::State {
   bool hitsFloorFace(float x, float y, float z) const {
     const int b = bucketOf(z);
     if (b < 0) return false;
+    const float limit = radius - kFaceTolerance;
     for (int i = floorStart[static_cast<std::size_t>(b)]; i < floorStart[static_cast<std::size_t>(b) + 1]; ++i) {
       const int fi = floorList[static_cast<std::size_t>(i)];
       if (!flats[static_cast<std::size_t>(fi)].flat) continue;
       const AutopilotView::Floor& f = v->floors[static_cast<std::size_t>(fi)];
-      if (gapTo(f.centre, f.half, x, y, z) < radius - kFaceTolerance) return true;
+      if (closerThan(f.centre, f.half, x, y, z, limit)) return true;
     }
     return false;
   }
