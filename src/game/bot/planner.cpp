@@ -43,6 +43,10 @@ constexpr int kWinRefreshFrames = 10;
 constexpr int kRing = 512;  // more than kLastStep: steps of the cache
 constexpr float kBucketWidth = 1.0F;
 constexpr int kMaxBuckets = 1024;
+// Floors are long and many, so they are listed by groups of buckets: far fewer entries to fill
+// each frame for a few more boxes to look at per query. A group lists every floor any of its
+// buckets would, in the same order, so every query answers the same.
+constexpr int kFloorGroup = 4;
 
 static_assert(kRing > kLastStep + 8 && (kRing & (kRing - 1)) == 0);
 
@@ -234,20 +238,24 @@ struct Planner::State {
     zHigh = z0 + static_cast<float>(kLastStep) * d + 4.0F;
     bucketW = std::max(kBucketWidth, (zHigh - zLow) / static_cast<float>(kMaxBuckets));
     buckets = static_cast<int>(std::ceil((zHigh - zLow) / bucketW));
-    auto fill = [&](auto&& extentOf, std::size_t n, std::vector<int>& start, std::vector<int>& list) {
-      counts.assign(static_cast<std::size_t>(buckets) + 1, 0);
+    auto fill = [&](auto&& extentOf, std::size_t n, int group, std::vector<int>& start, std::vector<int>& list) {
+      const int groups = (buckets + group - 1) / group;
+      counts.assign(static_cast<std::size_t>(groups) + 1, 0);
       auto range = [&](std::size_t i, int& b0, int& b1) {
         float lo = 0.0F, hi = 0.0F;
         extentOf(i, lo, hi);
         b0 = std::max(0, static_cast<int>(std::floor((lo - reach - zLow) / bucketW)));
         b1 = std::min(buckets - 1, static_cast<int>(std::floor((hi + reach - zLow) / bucketW)));
+        if (b0 > b1) return;  // wholly outside the model's world: in no bucket
+        b0 /= group;
+        b1 /= group;
       };
       for (std::size_t i = 0; i < n; ++i) {
         int b0 = 0, b1 = 0;
         range(i, b0, b1);
         for (int b = b0; b <= b1; ++b) ++counts[static_cast<std::size_t>(b) + 1];
       }
-      for (int b = 0; b < buckets; ++b) counts[static_cast<std::size_t>(b) + 1] += counts[static_cast<std::size_t>(b)];
+      for (int b = 0; b < groups; ++b) counts[static_cast<std::size_t>(b) + 1] += counts[static_cast<std::size_t>(b)];
       start.assign(counts.begin(), counts.end());
       list.resize(static_cast<std::size_t>(counts.back()));
       for (std::size_t i = 0; i < n; ++i) {
@@ -266,14 +274,14 @@ struct Planner::State {
           lo = f.centre.z - extent;
           hi = f.centre.z + extent;
         },
-        view.floors.size(), floorStart, floorList);
+        view.floors.size(), kFloorGroup, floorStart, floorList);
     fill(
         [&](std::size_t i, float& lo, float& hi) {
           const AutopilotView::Obstacle& o = view.obstacles[i];
           lo = o.centre.z - o.half.z;
           hi = o.centre.z + o.half.z;
         },
-        view.obstacles.size(), obstacleStart, obstacleList);
+        view.obstacles.size(), 1, obstacleStart, obstacleList);
   }
 
   int bucketOf(float z) const {
@@ -302,8 +310,9 @@ struct Planner::State {
     return true;
   }
   bool support(float x, float z, Support& best) const {
-    const int b = bucketOf(z);
+    int b = bucketOf(z);
     if (b < 0) return false;
+    b /= kFloorGroup;
     bool found = false;
     for (int i = floorStart[static_cast<std::size_t>(b)]; i < floorStart[static_cast<std::size_t>(b) + 1]; ++i) {
       const int f = floorList[static_cast<std::size_t>(i)];
@@ -379,8 +388,9 @@ struct Planner::State {
   }
   // Running into the side of a raised floor (ramps are entered from their low end only).
   bool hitsFloorFace(float x, float y, float z) const {
-    const int b = bucketOf(z);
+    int b = bucketOf(z);
     if (b < 0) return false;
+    b /= kFloorGroup;
     const float limit = radius - kFaceTolerance;
     for (int i = floorStart[static_cast<std::size_t>(b)]; i < floorStart[static_cast<std::size_t>(b) + 1]; ++i) {
       const int fi = floorList[static_cast<std::size_t>(i)];
