@@ -27,12 +27,30 @@ TEST(Transform, KeptLocalMatrixFollowsEveryChangeOfPlacement) {
     std::function<void(Transform&)> change;
   };
   const Case cases[] = {
-      {"local position", [](Transform& t) { t.setLocalPosition({1.0F, -2.0F, 30.0F}); }},
-      {"local rotation", [](Transform& t) { t.setLocalEulerAngles({0.0F, 90.0F, 0.0F}); }},
-      {"local scale", [](Transform& t) { t.setLocalScale({2.0F, 1.0F, 0.5F}); }},
-      {"world position", [](Transform& t) { t.setPosition({4.0F, 5.0F, 6.0F}); }},
-      {"translate", [](Transform& t) { t.translate({0.0F, 0.0F, -0.5F}); }},
-      {"rotate", [](Transform& t) { t.rotate({10.0F, 0.0F, 0.0F}); }},
+      {"local position",
+       [](Transform& t) {
+         t.setLocalPosition({1.0F, -2.0F, 30.0F});
+       }},
+      {"local rotation",
+       [](Transform& t) {
+         t.setLocalEulerAngles({0.0F, 90.0F, 0.0F});
+       }},
+      {"local scale",
+       [](Transform& t) {
+         t.setLocalScale({2.0F, 1.0F, 0.5F});
+       }},
+      {"world position",
+       [](Transform& t) {
+         t.setPosition({4.0F, 5.0F, 6.0F});
+       }},
+      {"translate",
+       [](Transform& t) {
+         t.translate({0.0F, 0.0F, -0.5F});
+       }},
+      {"rotate",
+       [](Transform& t) {
+         t.rotate({10.0F, 0.0F, 0.0F});
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
