@@ -47,6 +47,9 @@ constexpr int kMaxBuckets = 1024;
 // each frame for a few more boxes to look at per query. A group lists every floor any of its
 // buckets would, in the same order, so every query answers the same.
 constexpr int kFloorGroup = 4;
+// Obstacles are few and short: a group of buckets each keeps the lists short to build, and one
+// too far off along z costs a single comparison per query.
+constexpr int kObstacleGroup = 4;
 
 static_assert(kRing > kLastStep + 8 && (kRing & (kRing - 1)) == 0);
 
@@ -281,7 +284,7 @@ struct Planner::State {
           lo = o.centre.z - o.half.z;
           hi = o.centre.z + o.half.z;
         },
-        view.obstacles.size(), 1, obstacleStart, obstacleList);
+        view.obstacles.size(), kObstacleGroup, obstacleStart, obstacleList);
   }
 
   int bucketOf(float z) const {
@@ -373,8 +376,9 @@ struct Planner::State {
     return std::sqrt(ex * ex + ey * ey + ez * ez) < limit;
   }
   bool touchesObstacle(float x, float y, float z, float t) const {
-    const int b = bucketOf(z);
+    int b = bucketOf(z);
     if (b < 0) return false;
+    b /= kObstacleGroup;
     const float limit = radius + kObstacleMargin;
     for (int i = obstacleStart[static_cast<std::size_t>(b)]; i < obstacleStart[static_cast<std::size_t>(b) + 1]; ++i) {
       const int oi = obstacleList[static_cast<std::size_t>(i)];
