@@ -127,7 +127,8 @@ struct Planner::State {
   int slackIndex = 0;
   int slack = kSlackLevels[0];
 
-  // Boxes by z: bucket b covers [zLow + b * w, zLow + (b + 1) * w), indices in CSR form.
+  // Boxes by z: bucket b covers [zLow + b * w, zLow + (b + 1) * w); the lists, in CSR form, are
+  // by group of buckets (kFloorGroup, kObstacleGroup), each in ascending box order.
   float zLow = 0.0F, zHigh = 0.0F;
   float bucketW = kBucketWidth;
   int buckets = 0;
