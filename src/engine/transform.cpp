@@ -1,5 +1,6 @@
 #include "engine/transform.h"
 
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/app.h"
@@ -25,9 +26,22 @@ glm::vec3 Transform::localEulerAngles() const { return glm::degrees(glm::eulerAn
 void Transform::setLocalEulerAngles(glm::vec3 degrees) { setLocalRotation(glm::quat(glm::radians(degrees))); }
 
 glm::mat4 Transform::localMatrix() const {
-  glm::mat4 m = glm::translate(glm::mat4(1.0F), localPosition_);
-  m *= glm::mat4_cast(localRotation_);
-  return glm::scale(m, localScale_);
+  // Most objects stand still against their parent (a tile's parts, a cube's look), so the matrix
+  // is made again only when the placement changed. The placement is compared bit for bit: a
+  // kept matrix is exactly the one that would be made anew (-0 and NaN included).
+  const bool same = local_.valid && std::memcmp(&local_.position, &localPosition_, sizeof(glm::vec3)) == 0 &&
+                    std::memcmp(&local_.rotation, &localRotation_, sizeof(glm::quat)) == 0 &&
+                    std::memcmp(&local_.scale, &localScale_, sizeof(glm::vec3)) == 0;
+  if (!same) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0F), localPosition_);
+    m *= glm::mat4_cast(localRotation_);
+    local_.matrix = glm::scale(m, localScale_);
+    local_.position = localPosition_;
+    local_.rotation = localRotation_;
+    local_.scale = localScale_;
+    local_.valid = true;
+  }
+  return local_.matrix;
 }
 
 glm::mat4 Transform::worldMatrix() const {

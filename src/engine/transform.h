@@ -1,7 +1,8 @@
 #pragma once
 // Placement of a scene object: local position, rotation and scale relative to its parent.
 // World values are computed through the parent chain on demand; chains are short (a tile,
-// its cube, the cube's parts), so no cache is kept and nothing can go stale.
+// its cube, the cube's parts), so no world cache is kept and nothing can go stale. Only the
+// local matrix is kept, together with the exact placement it was made from.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -62,6 +63,16 @@ class Transform {
   glm::vec3 localScale_{1.0F};
   std::uint32_t version_ = 0;
   bool watchedForLayout_ = false;
+  // The last local matrix and the placement it was made from. Checked against the fields
+  // themselves rather than the version, since a clone copies the fields without a bump.
+  struct LocalCache {
+    glm::vec3 position{0.0F};
+    glm::quat rotation{1.0F, 0.0F, 0.0F, 0.0F};
+    glm::vec3 scale{1.0F};
+    glm::mat4 matrix{1.0F};
+    bool valid = false;
+  };
+  mutable LocalCache local_;
 };
 
 }  // namespace engine

@@ -43,6 +43,13 @@ constexpr int kWinRefreshFrames = 10;
 constexpr int kRing = 512;  // more than kLastStep: steps of the cache
 constexpr float kBucketWidth = 1.0F;
 constexpr int kMaxBuckets = 1024;
+// Floors are long and many, so they are listed by groups of buckets: far fewer entries to fill
+// each frame for a few more boxes to look at per query. A group lists every floor any of its
+// buckets would, in the same order, so every query answers the same.
+constexpr int kFloorGroup = 4;
+// Obstacles are few and short: a group of buckets each keeps the lists short to build, and one
+// too far off along z costs a single comparison per query.
+constexpr int kObstacleGroup = 4;
 
 static_assert(kRing > kLastStep + 8 && (kRing & (kRing - 1)) == 0);
 
@@ -120,7 +127,8 @@ struct Planner::State {
   int slackIndex = 0;
   int slack = kSlackLevels[0];
 
-  // Boxes by z: bucket b covers [zLow + b * w, zLow + (b + 1) * w), indices in CSR form.
+  // Boxes by z: bucket b covers [zLow + b * w, zLow + (b + 1) * w); the lists, in CSR form, are
+  // by group of buckets (kFloorGroup, kObstacleGroup), each in ascending box order.
   float zLow = 0.0F, zHigh = 0.0F;
   float bucketW = kBucketWidth;
   int buckets = 0;
@@ -234,20 +242,24 @@ struct Planner::State {
     zHigh = z0 + static_cast<float>(kLastStep) * d + 4.0F;
     bucketW = std::max(kBucketWidth, (zHigh - zLow) / static_cast<float>(kMaxBuckets));
     buckets = static_cast<int>(std::ceil((zHigh - zLow) / bucketW));
-    auto fill = [&](auto&& extentOf, std::size_t n, std::vector<int>& start, std::vector<int>& list) {
-      counts.assign(static_cast<std::size_t>(buckets) + 1, 0);
+    auto fill = [&](auto&& extentOf, std::size_t n, int group, std::vector<int>& start, std::vector<int>& list) {
+      const int groups = (buckets + group - 1) / group;
+      counts.assign(static_cast<std::size_t>(groups) + 1, 0);
       auto range = [&](std::size_t i, int& b0, int& b1) {
         float lo = 0.0F, hi = 0.0F;
         extentOf(i, lo, hi);
         b0 = std::max(0, static_cast<int>(std::floor((lo - reach - zLow) / bucketW)));
         b1 = std::min(buckets - 1, static_cast<int>(std::floor((hi + reach - zLow) / bucketW)));
+        if (b0 > b1) return;  // wholly outside the model's world: in no bucket
+        b0 /= group;
+        b1 /= group;
       };
       for (std::size_t i = 0; i < n; ++i) {
         int b0 = 0, b1 = 0;
         range(i, b0, b1);
         for (int b = b0; b <= b1; ++b) ++counts[static_cast<std::size_t>(b) + 1];
       }
-      for (int b = 0; b < buckets; ++b) counts[static_cast<std::size_t>(b) + 1] += counts[static_cast<std::size_t>(b)];
+      for (int b = 0; b < groups; ++b) counts[static_cast<std::size_t>(b) + 1] += counts[static_cast<std::size_t>(b)];
       start.assign(counts.begin(), counts.end());
       list.resize(static_cast<std::size_t>(counts.back()));
       for (std::size_t i = 0; i < n; ++i) {
@@ -266,14 +278,14 @@ struct Planner::State {
           lo = f.centre.z - extent;
           hi = f.centre.z + extent;
         },
-        view.floors.size(), floorStart, floorList);
+        view.floors.size(), kFloorGroup, floorStart, floorList);
     fill(
         [&](std::size_t i, float& lo, float& hi) {
           const AutopilotView::Obstacle& o = view.obstacles[i];
           lo = o.centre.z - o.half.z;
           hi = o.centre.z + o.half.z;
         },
-        view.obstacles.size(), obstacleStart, obstacleList);
+        view.obstacles.size(), kObstacleGroup, obstacleStart, obstacleList);
   }
 
   int bucketOf(float z) const {
@@ -302,8 +314,9 @@ struct Planner::State {
     return true;
   }
   bool support(float x, float z, Support& best) const {
-    const int b = bucketOf(z);
+    int b = bucketOf(z);
     if (b < 0) return false;
+    b /= kFloorGroup;
     bool found = false;
     for (int i = floorStart[static_cast<std::size_t>(b)]; i < floorStart[static_cast<std::size_t>(b) + 1]; ++i) {
       const int f = floorList[static_cast<std::size_t>(i)];
@@ -350,32 +363,45 @@ struct Planner::State {
     }
     return c;
   }
-  // Distance from the capsule's segment at (x, y, z) to a box, widened across by the drift.
-  float gapTo(glm::vec3 c, glm::vec3 half, float x, float y, float z) const {
-    const float ex = std::max(0.0F, std::abs(x - c.x) - half.x - kDrift);
+  // Whether the capsule's segment at (x, y, z) comes nearer than `limit` to a box widened across
+  // by the drift. Each axis's own distance is a lower bound of the whole (the root of a rounded
+  // square is the number again, and adding squares never lowers the rounded sum), so a box far
+  // off along one axis is ruled out before the root is taken, with the same answer.
+  bool closerThan(glm::vec3 c, glm::vec3 half, float x, float y, float z, float limit) const {
     const float ez = std::max(0.0F, std::abs(z - c.z) - half.z);
+    if (ez >= limit) return false;
+    const float ex = std::max(0.0F, std::abs(x - c.x) - half.x - kDrift);
+    if (ex >= limit) return false;
     const float ey = std::max({0.0F, (c.y - half.y) - (y + halfSegment), (y - halfSegment) - (c.y + half.y)});
-    return std::sqrt(ex * ex + ey * ey + ez * ez);
+    if (ey >= limit) return false;
+    return std::sqrt(ex * ex + ey * ey + ez * ez) < limit;
   }
   bool touchesObstacle(float x, float y, float z, float t) const {
-    const int b = bucketOf(z);
+    int b = bucketOf(z);
     if (b < 0) return false;
+    b /= kObstacleGroup;
+    const float limit = radius + kObstacleMargin;
     for (int i = obstacleStart[static_cast<std::size_t>(b)]; i < obstacleStart[static_cast<std::size_t>(b) + 1]; ++i) {
       const int oi = obstacleList[static_cast<std::size_t>(i)];
       const AutopilotView::Obstacle& o = v->obstacles[static_cast<std::size_t>(oi)];
-      if (gapTo(obstacleAt(o, t), o.half, x, y, z) < radius + kObstacleMargin) return true;
+      // A box's motion never moves it along z: one too far off along the track is out whatever
+      // its motion, which then need not be worked out.
+      if (std::max(0.0F, std::abs(z - o.centre.z) - o.half.z) >= limit) continue;
+      if (closerThan(obstacleAt(o, t), o.half, x, y, z, limit)) return true;
     }
     return false;
   }
   // Running into the side of a raised floor (ramps are entered from their low end only).
   bool hitsFloorFace(float x, float y, float z) const {
-    const int b = bucketOf(z);
+    int b = bucketOf(z);
     if (b < 0) return false;
+    b /= kFloorGroup;
+    const float limit = radius - kFaceTolerance;
     for (int i = floorStart[static_cast<std::size_t>(b)]; i < floorStart[static_cast<std::size_t>(b) + 1]; ++i) {
       const int fi = floorList[static_cast<std::size_t>(i)];
       if (!flats[static_cast<std::size_t>(fi)].flat) continue;
       const AutopilotView::Floor& f = v->floors[static_cast<std::size_t>(fi)];
-      if (gapTo(f.centre, f.half, x, y, z) < radius - kFaceTolerance) return true;
+      if (closerThan(f.centre, f.half, x, y, z, limit)) return true;
     }
     return false;
   }
