@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -465,10 +467,31 @@ bool Runner::step() {
   if (window_) window_->pollEvents(app);
   app.runFrame(frameSeconds_);
   if (window_) window_->endFrame(app);  // screenshots, present, pacing
+  if (blockFrames_ != 0 && app.time().frameCount % blockFrames_ == 0) logBlock();
   return !app.quitRequested();
 }
 
+namespace {
+double threadCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+}  // namespace
+
+void Runner::logBlock() {
+  const double now = threadCpuSeconds();
+  std::fprintf(stderr, "block to frame %llu: %.2f us a frame (game thread CPU)\n",
+               static_cast<unsigned long long>(app_->time().frameCount),
+               (now - blockStartCpu_) * 1e6 / static_cast<double>(blockFrames_));
+  blockStartCpu_ = now;
+}
+
 int Runner::run() {
+  if (const char* block = std::getenv("LANESHIFT_BLOCK_LOG"); block && *block) {
+    blockFrames_ = std::strtoull(block, nullptr, 10);
+    blockStartCpu_ = threadCpuSeconds();
+  }
   while (step()) {
   }
   if (!options_.headless) {

@@ -2,6 +2,7 @@
 // The runner: turns command-line options into a running app (settings store, trace, records,
 // overrides, script, first scene) and runs frames until the limit, a script `quit` or the app
 // quitting. main() and the scenario tests both go through it.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,11 @@ class Runner {
   int replaySpeed_ = 1;
   std::uint64_t seed_ = 0;
   double frameSeconds_ = 1.0 / 60.0;
+  // LANESHIFT_BLOCK_LOG=N: every N frames, the game thread's CPU time a frame over those N, on
+  // standard error (how a long run's cost moves over its length; nothing else changes).
+  std::uint64_t blockFrames_ = 0;
+  double blockStartCpu_ = 0.0;
+  void logBlock();
   std::optional<std::int64_t> frameLimit_;
   std::optional<double> secondsLimit_;
   bool finished_ = false;
