@@ -64,7 +64,8 @@ bool AttractMode::idleOnMenu() const {
   // A player reading the help or the about panel is not gone, and the settings panel on its
   // way in or out is a player in the middle of something.
   if (const UIManager* ui = UIManager::instance; ui && (ui->HelpBool || ui->AboutBool)) return false;
-  const auto* menu = app_.findObjectOfType<MenuItemsScript>();
+  if (!menu_) menu_ = app_.findObjectOfType<MenuItemsScript>();
+  const MenuItemsScript* menu = menu_.get();
   return menu && std::strcmp(menu->panelState(), "rest") == 0;
 }
 

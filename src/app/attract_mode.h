@@ -26,6 +26,8 @@ namespace platform {
 class SettingsStore;
 }
 
+class MenuItemsScript;
+
 namespace app {
 
 class Autopilot;
@@ -77,6 +79,8 @@ class AttractMode {
   std::unique_ptr<platform::SettingsStore> realStore_;
   engine::Random savedRandom_;
   engine::Ref<engine::GameObject> overlay_;
+  // The menu's panels, found once per menu scene rather than searched for every idle frame.
+  mutable engine::Ref<MenuItemsScript> menu_;
   bool effectsWereMuted_ = false;
 };
 
